@@ -1,0 +1,45 @@
+#pragma once
+// Every console and error text of TIRAX, in one place. Texts with a leading blank carry it as
+// part of the message. Free-format console lines are written as " " + text.
+namespace tirax::msg {
+
+// ---- dialogue and progress ------------------------------------------------------------------
+inline constexpr const char* PROMPT_INPUT = " Please type the file name of input data: ";
+inline constexpr const char* MODEL_TITLE = "the multi-layered poroelastic model:";
+inline constexpr const char* PROCEEDING_ZREC = "Procedding zrec:";
+inline constexpr const char* PROCESSING_SOURCE = " Processing for the source at depth:";
+inline constexpr const char* SUBPROFILE_RULE = " ===============================================";
+inline constexpr const char* FINDING_CUTOFF = " Finding upper cut-off frequency";
+inline constexpr const char* FREQUENCIES_USED = " frequencies will be used, cut-off: ";
+
+// ---- fatal input errors (in the order the checks are made) ----------------------------------
+inline constexpr const char* ERR_SAMP_RATIO = "Error: max. to min. sampling ratio < 1!";
+inline constexpr const char* ERR_NR = "Error: wrong no of distance samples!";
+inline constexpr const char* ERR_NR_MAX = "Error: max. no of distance samples exceeded!";
+inline constexpr const char* ERR_NZS = "Error: wrong no of source depths!";
+inline constexpr const char* ERR_NZS_MAX = "Error: max. no of source depths exceeded!";
+inline constexpr const char* ERR_TWINDOW = " Error in input: wrong time window!";
+inline constexpr const char* ERR_NT = " Error in input: time sampling no <= 0!";
+inline constexpr const char* ERR_OUTDIR = "Error: wrong format for output directory!";
+inline constexpr const char* ERR_LMAX = "the max. no of layers (lmax) too small defined!";
+inline constexpr const char* ERR_ALPHA = "Error in tixmain: wrong value for parameter alpha!";
+inline constexpr const char* ERR_VPVS = "inconsistent Vp/Vs ratio!";
+
+// ---- fatal numerical errors ---------------------------------------------------------------
+inline constexpr const char* ERR_CDC3D0_Z = " Error in cdc3d0: positive z is given!";
+inline constexpr const char* ERR_CDC3D0_RETURN = " Error in tixwvint: anormal return from cdc3d0!";
+
+// ---- numerical warnings (each adds 1 to nwarn) -----------------------------------------------
+inline constexpr const char* WARN_TIXSPEC_ACC = " Warning in tixspec: required acc. not satisfied!";
+inline constexpr const char* WARN_NFMAX_HEAD = "  Warning in kospectra: nfmax (=";
+inline constexpr const char* WARN_NFMAX_TAIL = ") may be insufficient!";
+inline constexpr const char* WARN_KOGMATIV = "warning in kogmativ: anormal exit from cdgemp!";
+inline constexpr const char* WARN_KOGPSV = "warning in kogpsv: anormal exit from cdgemp!";
+inline constexpr const char* WARN_KOGREF = "warning in kogpsv: anormal exit from gemp!";
+inline constexpr const char* WARN_TIXSH = "warning in tixsh: anormal exit from cdgemp!";
+
+// ---- programming errors (never reached by the program's own calls) --------------------------
+inline constexpr const char* ERR_KOGHASK_ORDER = "error in koghask: m schould be 2!";
+inline constexpr const char* ERR_BESSJ_ORDER = "bad argument n in bessj";
+
+}  // namespace tirax::msg

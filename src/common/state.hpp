@@ -1,0 +1,117 @@
+#pragma once
+// The state of a run, held in small structs that are passed by reference.
+//
+// Index convention: every index in the code is 0-based. Model layers l = 0..nlay-1 (layer 0 on
+// top, layer nlay-1 the half-space), sublayers i = 0..nsub-1 (sublayer 0 starts at the surface,
+// sublayer nsub-1 is the part inside the half-space), distances ir = 0..nr-1, source types
+// t = 0..3 (explosion, strike-slip, dip-slip, clvd), components c = 0..13 (Uz .. Gr),
+// kernel quantities i = 0..7. Frequency slots keep their physical numbering -1..NFMAX.
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "common/types.hpp"
+
+namespace tirax {
+
+// One line of the earth-model profile, in SI units after conversion.
+struct ProfilePoint {
+  double depth = 0, la = 0, mu = 0, rho = 0, etk = 0, etm = 0, alpha = 1;
+};
+
+// Run parameters read from the input file (SI units, after all adjustments).
+struct RunParams {
+  std::string inputfile;  // name as given (command line or prompt)
+  // receiver depths
+  double zrec1 = 0, zrec2 = 0, dzrec = 0;
+  int nzrec = 0;
+  int surfwater = 0;
+  // distances
+  int nr = 0;
+  double r1 = 0, r2 = 0, samp_ratio = 1;
+  std::array<double, NRMAX> r{};
+  double dr1 = 0;  // smallest distance step
+  // source depths
+  int nzs = 0;
+  double zs1 = 0, zs2 = 0, dzs = 0;
+  // time sampling
+  int nt = 0;
+  double twindow = 0, dt = 0;
+  double accuracy = 0.1, gfactor = 0;
+  // output
+  std::string outdir;                      // trailing blanks removed
+  std::array<std::string, NCOMP> fileroot; // trailing blanks removed
+  // profile
+  int nprof = 0;
+  std::vector<ProfilePoint> profile;
+  double buoymax = 0;  // max over the profile of rho*g/(la + 2mu/3) [1/m]
+
+  double zrec(int i) const { return zrec1 + i * dzrec; }  // i = 0..nzrec-1
+  double zs(int j) const { return zs1 + j * dzs; }        // j = 0..nzs-1
+};
+
+// Homogeneous model layers (index l = 0..nlay-1; the last one is the half-space, thick = 0).
+struct LayerModel {
+  int nlay = 0;
+  std::array<double, LMAX> thick{}, la{}, mu{}, rho{}, etk{}, etm{}, alpha{};
+  std::array<bool, LMAX> elastic{};
+};
+
+// Computational sublayers for one (zrec, zs). hsub[nsub-1] = 0 (half-space part).
+struct Sublayers {
+  int nsub = 0;
+  std::array<double, NSUBMAX> hsub{};  // thickness [m]
+  std::array<double, NSUBMAX> zsub{};  // depth of the sublayer top below its model layer's top
+  std::array<int, NSUBMAX> lsub{};     // model layer containing the sublayer
+  int lsrc = 0;                        // sublayer whose top is the source depth
+  int lrec = 0;                        // sublayer whose top is the receiver depth
+};
+
+// Complex moduli of every model layer for the current complex frequency.
+struct Moduli {
+  std::array<cplx, LMAX> la_c{}, mu_c{};
+};
+
+// Source discontinuity vectors: the jump of the 8 kernel quantities across the source level
+// is J0 + k*J1. Index layout: [8*t + i], t = source type 0..3, i = kernel quantity 0..7
+// (U, sigma, V, tau, W, T, Phi, g — the order of the kernel vector).
+struct Jumps {
+  std::array<cplx, 8 * NSRC> sjump0{}, sjump1{};  // actual model (source-layer moduli)
+  std::array<cplx, 8 * NSRC> rjump0{}, rjump1{};  // reference half-space
+};
+
+// Per-source-depth geometry handed to the spectral driver and the wavenumber integration.
+struct DepthGeometry {
+  double zrec = 0, zs = 0;
+  std::array<double, NRMAX> rsmooth{};  // Gaussian taper length per distance [m]
+  std::array<double, NRMAX> rweight{};  // convergence-norm weight per distance [m^2]
+};
+
+// Green's-function buffer.
+// Index layout: slot fastest (slot -1 .. NFMAX stored at slot+1), then distance ir (0..nr-1),
+// then component c (0..13), then source type t (0..3):
+//   flat = (slot + 1) + NSLOT * (ir + nr * (c + NCOMP * t)).
+// The NSLOT slots of one (ir, c, t) are therefore one contiguous series.
+struct GreenBuffer {
+  int nr = 0;
+  std::vector<cplx> data;
+
+  void allocate(int nr_) {
+    nr = nr_;
+    data.assign(static_cast<std::size_t>(NSLOT) * nr * NCOMP * NSRC, cplx(0.0, 0.0));
+  }
+  std::size_t index(int slot, int ir, int c, int t) const {
+    return static_cast<std::size_t>(slot + 1) +
+           static_cast<std::size_t>(NSLOT) *
+               (static_cast<std::size_t>(ir) +
+                static_cast<std::size_t>(nr) * (static_cast<std::size_t>(c) + NCOMP * t));
+  }
+  cplx& at(int slot, int ir, int c, int t) { return data[index(slot, ir, c, t)]; }
+  const cplx& at(int slot, int ir, int c, int t) const { return data[index(slot, ir, c, t)]; }
+  // Pointer to slot -1 of one series; element [slot + 1] is slot `slot`.
+  cplx* series(int ir, int c, int t) { return &data[index(-1, ir, c, t)]; }
+  const cplx* series(int ir, int c, int t) const { return &data[index(-1, ir, c, t)]; }
+};
+
+}  // namespace tirax
