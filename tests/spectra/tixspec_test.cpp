@@ -328,3 +328,22 @@ TEST(Tixspec, SearchMinimumFrequencies) {
 
 }  // namespace
 }  // namespace tirax
+
+namespace tirax {
+namespace {
+
+// More than 2048 samples would not fit into the packed buffer: stop before any evaluation.
+TEST(Tixspec, TooManySamplesForTheBufferIsFatal) {
+  Fixture f({10e3});
+  try {
+    f.run([](int, cplx, double, int, int, int) { return cplx(1.0, 0.0); }, 1, 0, 0, 2049, 1.0,
+          0.1);
+    FAIL() << "no error";
+  } catch (const TiraxError& e) {
+    EXPECT_STREQ(e.what(), " Error in tixspec: too many time samples (max. 2048)!");
+  }
+  EXPECT_TRUE(f.calls.empty());
+}
+
+}  // namespace
+}  // namespace tirax
