@@ -204,7 +204,7 @@ RunParams read_input(std::istream& in, const std::string& name) {
     // Count truncated toward zero; no receiver depth at all when it is below 1 or not finite
     // (e.g. a zero step).
     const double q = (par.zrec2 - par.zrec1) / par.dzrec + 1.0;
-    if (!(q >= 1.0)) {
+    if (!std::isfinite(q) || !(q >= 1.0)) {
       par.nzrec = 0;
     } else if (q >= static_cast<double>(INT_MAX)) {
       rd.fail(msg::ERR_NZREC_MAX);

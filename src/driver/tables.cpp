@@ -138,10 +138,9 @@ void TableSet::create(const RunParams& par, const LayerModel& model, const Subla
   }
 }
 
-void TableSet::write_block(int t, int c, int j, double zs, const LayerModel& model,
-                           int lsrc_layer, const double* cos, const int* idec,
-                           const GreenBuffer& grn, int nr, int nt) {
-  OutFile& f = files_[static_cast<std::size_t>(t * NCOMP + c)];
+std::string table_block(int j, double zs, const LayerModel& model, int lsrc_layer,
+                        const double* cos, const int* idec, const GreenBuffer& grn, int t, int c,
+                        int nr, int nt) {
   const std::string hashes33(33, '#');
   std::string b;
   b.reserve(static_cast<std::size_t>(nr) * (14 + 7 * static_cast<std::size_t>(nt)) + 256);
@@ -160,7 +159,14 @@ void TableSet::write_block(int t, int c, int j, double zs, const LayerModel& mod
     }
     b += '\n';
   }
-  f.write(b);
+  return b;
+}
+
+void TableSet::write_block(int t, int c, int j, double zs, const LayerModel& model,
+                           int lsrc_layer, const double* cos, const int* idec,
+                           const GreenBuffer& grn, int nr, int nt) {
+  OutFile& f = files_[static_cast<std::size_t>(t * NCOMP + c)];
+  f.write(table_block(j, zs, model, lsrc_layer, cos, idec, grn, t, c, nr, nt));
   f.flush_check();
 }
 

@@ -60,6 +60,10 @@ class TableSet {
 // Header lines of the table of (t, c), each ending in '\n' (exposed for tests).
 std::string table_header(const RunParams& par, const LayerModel& model, const Sublayers& sub,
                          int t, int c);
+// Text of the block of source depth j (0-based) for (t, c), lines ending in '\n'.
+std::string table_block(int j, double zs, const LayerModel& model, int lsrc_layer,
+                        const double* cos, const int* idec, const GreenBuffer& grn, int t, int c,
+                        int nr, int nt);
 // Output file name of (t, c): outdir + fileroot + extension.
 std::string table_name(const RunParams& par, int t, int c);
 
