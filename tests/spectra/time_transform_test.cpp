@@ -156,7 +156,10 @@ TEST(TimeTransform, BufferSelectionAndFreeAirTerm) {
   GreenBuffer grn;
   grn.allocate(4);
   const double sigma = 2.0 * M_PI * ts.df;
+  // Gr of the strike-slip source has no response of its own: it must end up as the free-air
+  // term alone.
   auto spectrum = [&](int slot, int ir, int c, int t) {
+    if (c == GR && t == 1) return cplx(0.0, 0.0);
     if (slot == -1) return cplx(1.0 + c + 10 * t + 100 * ir, 0.25);
     const cplx s(sigma, 2.0 * M_PI * (slot - 1) * ts.df);
     return grn.at(-1, ir, c, t) + (0.1 * (c + 1) + t) / (s + 0.05 * (ir + 1));
@@ -178,6 +181,10 @@ TEST(TimeTransform, BufferSelectionAndFreeAirTerm) {
         const cplx* old = before.series(ir, c, t);
         if (ir == 0 || ir == 3 || !compsel(t, c)) {
           for (int k = 0; k < NSLOT; ++k) ASSERT_EQ(now[k], old[k]) << t << " " << c << " " << ir;
+          continue;
+        }
+        if (c == GR && t == 1) {
+          for (int k = 1; k <= mz; ++k) ASSERT_EQ(now[k + 1], FREE_AIR * grn.at(k, ir, UZ, t)) << k;
           continue;
         }
         // Independent value of every packed sample: coseismic, then the closed form.
