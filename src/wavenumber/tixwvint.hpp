@@ -4,6 +4,7 @@
 
 #include "common/context.hpp"
 #include "common/state.hpp"
+#include "kernels/workspace.hpp"
 
 namespace tirax {
 
@@ -13,9 +14,10 @@ struct WvintWorkspace {
   static constexpr int NSUM = 16;
   Moduli mod;    // complex moduli of the current frequency
   Jumps jumps;   // source jump vectors of the current frequency
+  KernelWorkspace kws;  // scratch of the kernel driver
   // Kernel vector of the current sample. Index layout: [8*t + i], t = source type 0..3,
   // i = 0..7 (U, sigma, V, tau, W, T, Phi, g).
-  std::array<cplx, 8 * NSRC> kern{};
+  Kern kern{};
   // Hankel sums per distance, source type and sum. Index layout:
   //   idx(ir, t, n) = (ir*NSRC + t)*NSUM + n, ir = distance 0..400, t = source type 0..3,
   //   n = 0..15: Uz, Ur, Ut, szz, horizontal divergence, (hoop strain), szr, vertical curl,
