@@ -6,8 +6,6 @@
 
 #include <cmath>
 
-#include "common/error.hpp"
-#include "common/messages.hpp"
 #include "kernels/layer_fixture.hpp"
 #include "kernels/tixkern.hpp"
 #include "model/rheology.hpp"
