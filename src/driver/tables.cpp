@@ -69,17 +69,23 @@ void append_int_row(std::string& line, const std::int32_t* v, int n) {
   for (int i = 0; i < n; ++i) append_int(line, v[i]);
 }
 
-void append_sample_row(std::string& line, const double* x, int n) {
-  for (int i = 0; i < n; ++i) {
-    const std::int32_t k = round_sample(x[i]);
-    if (k != INT32_MIN) {
-      append_int(line, k);
-    } else if (std::isnan(x[i])) {
-      line += " NaN";
-    } else {
-      line += x[i] < 0 ? " -Infinity" : " Infinity";
-    }
+namespace {
+
+void append_sample(std::string& line, double x) {
+  const std::int32_t k = round_sample(x);
+  if (k != INT32_MIN) {
+    append_int(line, k);
+  } else if (std::isnan(x)) {
+    line += " NaN";
+  } else {
+    line += x < 0 ? " -Infinity" : " Infinity";
   }
+}
+
+}  // namespace
+
+void append_sample_row(std::string& line, const double* x, int n) {
+  for (int i = 0; i < n; ++i) append_sample(line, x[i]);
 }
 
 std::string table_name(const RunParams& par, int t, int c) {
@@ -153,10 +159,7 @@ std::string table_block(int j, double zs, const LayerModel& model, int lsrc_laye
   for (int ir = 0; ir < nr; ++ir) append_int(b, idec[ir]);
   b += '\n';
   for (int it = 2; it <= nt; ++it) {
-    for (int ir = 0; ir < nr; ++ir) {
-      const double x = packed_sample(grn.series(ir, c, t), it);
-      append_sample_row(b, &x, 1);
-    }
+    for (int ir = 0; ir < nr; ++ir) append_sample(b, packed_sample(grn.series(ir, c, t), it));
     b += '\n';
   }
   return b;

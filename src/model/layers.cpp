@@ -158,15 +158,12 @@ void build_sublayers(const LayerModel& model, double zrec, double zs, Sublayers&
     sub.lsub[static_cast<std::size_t>(k)] = l;
   }
 
-  // Depth of each sublayer top below the top of its model layer.
-  for (int k = 0; k < nsub; ++k) {
-    double s = 0.0;
-    for (int kk = 0; kk < k; ++kk) {
-      if (sub.lsub[static_cast<std::size_t>(kk)] == sub.lsub[static_cast<std::size_t>(k)]) {
-        s += sub.hsub[static_cast<std::size_t>(kk)];
-      }
-    }
-    sub.zsub[static_cast<std::size_t>(k)] = s;
+  // Depth of each sublayer top below the top of its model layer: the sum of the thicknesses
+  // of the sublayers above it in the same model layer (lsub never decreases with k).
+  sub.zsub[0] = 0.0;
+  for (int k = 1; k < nsub; ++k) {
+    const auto i = static_cast<std::size_t>(k);
+    sub.zsub[i] = sub.lsub[i] == sub.lsub[i - 1] ? sub.zsub[i - 1] + sub.hsub[i - 1] : 0.0;
   }
 }
 

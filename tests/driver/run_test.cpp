@@ -250,6 +250,12 @@ TEST(Run, AsksForTheFileNameWithoutArgument) {
   EXPECT_EQ(read_lines(out / "uz.ep")[1], "# The input file used: " + (tmp.path / "in.inp").string());
   std::istringstream empty("");
   EXPECT_THROW(run_tirax(1, argv, empty, con), TiraxError);
+  // A name with a blank opens that file; the table headers show it up to the blank.
+  const fs::path blank = tmp.path / "my run.inp";
+  fs::copy_file(tmp.path / "in.inp", blank);
+  std::istringstream typed(blank.string() + "\n");
+  EXPECT_EQ(run_tirax(1, argv, typed, con), 0);
+  EXPECT_EQ(read_lines(out / "gr.cl")[1], "# The input file used: " + (tmp.path / "my").string());
 }
 
 TEST(Run, OutputFilesThatCannotBeWrittenAreFatal) {

@@ -55,10 +55,12 @@ inline Fields fields_at(const GreenBuffer& g, int slot, int ir) {
   return f;
 }
 
-// Fields at (r, z) and at r -+ hr, z -+ hz (z positive down).
+// Fields at (r, z), at r -+ hr, z -+ hz (z positive down) and, for the fourth-order radial
+// difference, at r -+ 2 hr.
 struct Stencil {
-  Fields c, rm, rp, zm, zp;
+  Fields c, rm, rp, zm, zp, rm2, rp2;
   double r, hr, hz;
+  bool five = false;
 };
 
 inline double norm_max(std::initializer_list<cplx> v) {
@@ -76,7 +78,11 @@ inline void expect_field_identities(const Stencil& s, cplx la, cplx mu, double t
     SCOPED_TRACE(::testing::Message() << "source type " << t << " r=" << s.r);
     const double mc = SRCORDER[t] * SRCSIGN[t];
     const auto& f = s.c[t];
-    auto dr = [&](int c) { return (s.rp[t][c] - s.rm[t][c]) / (2 * s.hr); };
+    auto dr = [&](int c) {
+      if (s.five)
+        return (-s.rp2[t][c] + 8.0 * s.rp[t][c] - 8.0 * s.rm[t][c] + s.rm2[t][c]) / (12 * s.hr);
+      return (s.rp[t][c] - s.rm[t][c]) / (2 * s.hr);
+    };
     auto dz = [&](int c) { return (s.zp[t][c] - s.zm[t][c]) / (2 * s.hz); };
     const double r = s.r;
     const cplx ett = (f[UR] + mc * f[UT]) / r;
