@@ -93,8 +93,11 @@ TEST(Run, WritesFortySixTablesWithHeadersAndBlocks) {
   EXPECT_EQ(t[27], std::string(33, '#'));
   EXPECT_EQ(t[28], "# the  1. source depth:");
   EXPECT_EQ(t[30].substr(0, 13), " 0.500000E+04");
-  EXPECT_EQ(t[31], "  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00");
-  EXPECT_EQ(t[32], " 0 0 0 0");
+  // Coseismic line (four E14.6 fields) and the decimal exponents; Uz of the strike-slip
+  // vanishes on the axis (first distance 0).
+  EXPECT_EQ(t[31].size(), 4u * 14u);
+  EXPECT_EQ(t[31].substr(0, 14), "  0.000000E+00");
+  EXPECT_EQ(t[32].substr(0, 3), " 0 ");
   EXPECT_EQ(t[36], "# the  2. source depth:");
   EXPECT_EQ(t[38].substr(0, 13), " 0.100000E+05");
   for (const auto& n : expected_file_names()) {

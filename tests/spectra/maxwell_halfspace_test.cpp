@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "common/context.hpp"
+#include "model/layers.hpp"
 #include "model/rheology.hpp"
+#include "spectra/tixspec.hpp"
 #include "spectra/spectra_core.hpp"
 #include "wavenumber/addback.hpp"
 #include "wavenumber/bessel.hpp"
@@ -57,7 +59,7 @@ struct HalfSpace {
   LayerModel model;
   Sublayers sub;
   DepthGeometry geo;
-  BesselTable jtab;  // not used by the closed-form terms
+  BesselTable jtab;  // built only for the runs through the wavenumber integration
   std::unique_ptr<WvintWorkspace> ws = std::make_unique<WvintWorkspace>();
   GreenBuffer grn;
   std::ostringstream console;
@@ -72,8 +74,10 @@ struct HalfSpace {
     model.etk[0] = 0;
     model.alpha[0] = 1;
     model.elastic[0] = etm <= 0;
-    sub.nsub = 1;
-    sub.lsub[0] = 0;
+    par.gfactor = 0.0;  // no buoyancy
+    par.surfwater = 1;
+    par.buoymax = model.rho[0] * G0 / (model.la[0] + 2.0 * model.mu[0] / 3.0);
+    build_sublayers(model, zrec, zs, sub);
     par.nr = static_cast<int>(r.size());
     std::copy(r.begin(), r.end(), par.r.begin());
     geo.zrec = zrec;
@@ -189,6 +193,51 @@ TEST(MaxwellHalfspace, TwoSamplesGiveRelaxedLimit) {
         EXPECT_EQ(sample(hs.grn, 1, ir, c, q), 0.0);
         EXPECT_NEAR(sample(hs.grn, 2, ir, c, q), ref[q * NCOMP + c], 1e-6 * gmax[COMPGROUP[c]])
             << ir << " " << q << " " << c;
+      }
+    }
+  }
+}
+
+// The same through the whole chain: the wavenumber integration with its reduced kernels (which
+// vanish here up to the integration error) and the add-back, driven by tixspec.
+TEST(MaxwellHalfspace, FullChainEqualsInvertedClosedForm) {
+  const double etm = 1e19, tau = etm / 3.0e10;
+  HalfSpace hs({4e3, 8e3, 16e3}, 2e3, 10e3, etm);
+  bessel_tables(hs.jtab);
+  const int nt = 101;
+  const double dt = 0.5 * tau / (nt - 1);
+  SpectralContext ctx = hs.ctx();
+  tixspec(ctx, 1, 0, 2, nt, dt, 0.1);
+  int nf = 0;
+  {
+    std::istringstream in(hs.console.str());
+    for (std::string l; std::getline(in, l);)
+      if (l.find(" frequencies will be used") != std::string::npos) nf = std::stoi(l.substr(0, 6));
+  }
+  ASSERT_GE(nf, 64);
+  const double factor = std::exp(M_PI / nf);
+  for (int ir = 0; ir < 3; ++ir) {
+    std::vector<int> at;
+    for (int n = 2; n <= nt; n += 3) at.push_back(n);
+    std::vector<std::vector<double>> ref(nt + 1);
+    for (int n : at) ref[n] = hs.reference(ir, (n - 1) * dt);
+    for (int q = 0; q < NSRC; ++q) {
+      std::array<double, NCOMP> vmax{};
+      std::array<double, NGROUP> gmax{};
+      for (int c = 0; c < NCOMP; ++c) {
+        for (int n : at) vmax[c] = std::max(vmax[c], std::abs(ref[n][q * NCOMP + c]));
+        gmax[COMPGROUP[c]] = std::max(gmax[COMPGROUP[c]], vmax[c]);
+      }
+      // The closed form knows no gravitational potential: geoid and gravity changes (which the
+      // layered computation derives from the mass redistribution) are not compared, and the
+      // radial tilt, which contains the geoid tilt dGd/dr, gets a few per cent more room.
+      for (int c = 0; c < GD; ++c) {
+        if (!compsel(q, c)) continue;
+        double err = 0;
+        for (int n : at)
+          err = std::max(err, std::abs(sample(hs.grn, n, ir, c, q) / factor - ref[n][q * NCOMP + c]));
+        const double scale = std::max(vmax[c], 1e-6 * gmax[COMPGROUP[c]]);
+        EXPECT_LE(err, (c == TR ? 0.05 : 0.02) * scale) << "ir " << ir << " src " << q << " comp " << c;
       }
     }
   }
