@@ -7,7 +7,7 @@
 #include "common/messages.hpp"
 #include "kernels/kogpsv.hpp"
 #include "kernels/kogref.hpp"
-#include "kernels/layer_fixture.hpp"
+#include "kernels/kernel_case.hpp"
 #include "kernels/tixkern.hpp"
 #include "kernels/tixsh.hpp"
 #include "model/rheology.hpp"
@@ -20,38 +20,7 @@ using testing::LayerSpec;
 using testing::make_model;
 using testing::make_sublayers;
 
-// Everything one tixkern call needs, built like the wavenumber integration does: moduli at s,
-// source jumps with the source-layer moduli, reference = receiver layer.
-struct KernelCase {
-  LayerModel model;
-  Sublayers sub;
-  Moduli mod;
-  Jumps jumps;
-  double gfactor = 1.0, buoymax = 0.0;
-  int surfwater = 1;
-  std::unique_ptr<KernelWorkspace> ws = testing::make_workspace();
-  std::ostringstream out;
-  Diagnostics diag;
-
-  KernelCase(const std::vector<LayerSpec>& layers, double zrec, double zs, cplx s, double gf,
-        int sw = 1)
-      : model(make_model(layers)), gfactor(gf), surfwater(sw) {
-    sub = make_sublayers(model, zrec, zs);
-    complex_moduli(model, s, 0, mod);
-    sjumps(model, sub, mod, 1.0, jumps);
-    rjumps(1.0, la_ref(), mu_ref(), jumps);
-    buoymax = testing::buoymax_of(model);
-    diag.out = &out;
-  }
-  cplx la_ref() const { return mod.la_c[sub.lsub[sub.lrec]]; }
-  cplx mu_ref() const { return mod.mu_c[sub.lsub[sub.lrec]]; }
-  KernelInput input() const { return {model, sub, mod, jumps, gfactor, buoymax, surfwater}; }
-  Kern run(double k) {
-    Kern kern;
-    tixkern(input(), *ws, diag, k, la_ref(), mu_ref(), kern);
-    return kern;
-  }
-};
+using KernelCase = testing::KernelSetup;
 
 [[maybe_unused]] bool finite(const Kern& k) {
   for (const cplx& v : k)
