@@ -145,24 +145,10 @@ const std::vector<LayerSpec> kFour = {{1500.0, 4500.0, 2600.0, 2400.0},
 const std::vector<LayerSpec> kTwo = {{3000.0, 5500.0, 3200.0, 2700.0},
                                      {0.0, 7500.0, 4300.0, 3300.0}};
 
-// Tolerance per component, relative to the natural size of that component: the largest of the
-// kernel values, the unreduced reference values and the jumps, with stresses at least k*mu times
-// the displacements, the potential at least 4 pi G rho/k times them and the gravity at least k
-// times the potential (a value that is 0 by a boundary condition is compared on the scale of
-// its neighbours).
+// Tolerance per component relative to its natural size (see natural_scales).
 void compare(const Kern& got, const Kern& want, const testing::KernelSetup& ks, double k,
              double tol, const std::string& what) {
-  double size[8] = {};
-  for (int i = 0; i < 8; ++i)
-    for (int t = 0; t < 4; ++t)
-      size[i] = std::max({size[i], std::abs(want[8 * t + i]), std::abs(ks.ws->kernref[8 * t + i]),
-                          std::abs(ks.jumps.sjump0[8 * t + i] + k * ks.jumps.sjump1[8 * t + i])});
-  const double disp = std::max({size[0], size[2], size[4]});
-  const double stress = std::max({size[1], size[3], size[5], k * std::abs(ks.mu_ref()) * disp});
-  double rho = 0.0;
-  for (int l = 0; l < ks.model.nlay; ++l) rho = std::max(rho, ks.model.rho[l]);
-  const double pot = std::max(size[6], FOURPIG * rho * disp / k);
-  const double scale[8] = {disp, stress, disp, stress, disp, stress, pot, std::max(size[7], k * pot)};
+  const auto scale = testing::natural_scales(ks, want, k);
   for (int i = 0; i < 8; ++i)
     for (int t = 0; t < 4; ++t)
       EXPECT_LE(std::abs(got[8 * t + i] - want[8 * t + i]), tol * scale[i])

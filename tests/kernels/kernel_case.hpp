@@ -1,6 +1,9 @@
 #pragma once
 // One complete kernel evaluation set up the way the wavenumber integration does it: complex
 // moduli at s, source jumps with the source-layer moduli, reference medium = receiver layer.
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -42,5 +45,24 @@ struct KernelSetup {
     return kern;
   }
 };
+
+// Natural size of each kernel component for tolerances: the largest of the given kernel values,
+// the unreduced reference values and the jumps, with stresses at least k*mu times the
+// displacements, the potential at least 4 pi G rho/k times them and the gravity at least k times
+// the potential. A value that is 0 by a boundary condition or a cancellation is thus compared on
+// the scale of its neighbours.
+inline std::array<double, 8> natural_scales(const KernelSetup& ks, const Kern& kern, double k) {
+  double size[8] = {};
+  for (int i = 0; i < 8; ++i)
+    for (int t = 0; t < 4; ++t)
+      size[i] = std::max({size[i], std::abs(kern[8 * t + i]), std::abs(ks.ws->kernref[8 * t + i]),
+                          std::abs(ks.jumps.sjump0[8 * t + i] + k * ks.jumps.sjump1[8 * t + i])});
+  const double disp = std::max({size[0], size[2], size[4]});
+  const double stress = std::max({size[1], size[3], size[5], k * std::abs(ks.mu_ref()) * disp});
+  double rho = 0.0;
+  for (int l = 0; l < ks.model.nlay; ++l) rho = std::max(rho, ks.model.rho[l]);
+  const double pot = std::max(size[6], FOURPIG * rho * disp / k);
+  return {disp, stress, disp, stress, disp, stress, pot, std::max(size[7], k * pot)};
+}
 
 }  // namespace tirax::testing

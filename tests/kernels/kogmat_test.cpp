@@ -8,6 +8,7 @@
 #include "common/messages.hpp"
 #include "kernels/cmatrix.hpp"
 #include "kernels/kogmat.hpp"
+#include "kernels/independent_bvp.hpp"
 #include "kernels/ode_fixture.hpp"
 
 namespace tirax {
@@ -75,6 +76,41 @@ TEST(Kogmat, ColumnsSolveTheLayerEquations) {
         for (const cplx* v : {ym2, ym1, y, yp1, yp2}) scale = std::max(scale, c.k * std::abs(v[r]));
         EXPECT_LE(std::abs(dy - ay), 1e-8 * scale + 1e-300)
             << c.name << ": column " << col << " row " << r << " dy " << dy << " Ay " << ay;
+      }
+    }
+  }
+}
+
+// Sharper than the finite difference: the columns at depth z must be the exact propagator
+// exp(A z) (a long-double matrix exponential) applied to the columns at z = 0, up to the growth
+// factors exp(+-kz) that the matrix divides out.
+TEST(Kogmat, ColumnsFollowTheExactPropagator) {
+  using testing::CL;
+  using testing::LD;
+  for (const LayerCase& c : kCases) {
+    if (c.z == 0.0) continue;
+    testing::Layer<6> lay;
+    lay.a = testing::psv_coefficients<LD>(c.k, CL(c.la), CL(c.mu), c.rho, c.gfactor, !c.nogravity);
+    const LD kmu = c.k * std::abs(c.mu), gp = FOURPIG * c.rho;
+    lay.d = {1, kmu, 1, kmu, gp / c.k, gp};
+    for (double z : {c.z, -c.z}) {
+      const auto p = lay.propagator(z);
+      Mat6 e0, ez;
+      kogmat(e0, c.k, 0.0, c.la, c.mu, c.rho, c.gfactor, c.nogravity);
+      kogmat(ez, c.k, z, c.la, c.mu, c.rho, c.gfactor, c.nogravity);
+      for (int col = 0; col < 6; ++col) {
+        const LD growth = std::exp(LD(col % 2 == 0 ? c.k * z : -c.k * z));
+        for (int r = 0; r < 6; ++r) {
+          CL want = 0;
+          LD scale = 0;
+          for (int j = 0; j < 6; ++j) {
+            want += p[6 * j + r] * CL(e0[6 * col + j]);
+            scale += std::abs(p[6 * j + r]) * std::abs(CL(e0[6 * col + j]));
+          }
+          const LD err = std::abs(CL(ez[6 * col + r]) * growth - want);
+          EXPECT_LE(double(err), 1e-12 * double(scale))
+              << c.name << " z=" << z << ": column " << col << " row " << r;
+        }
       }
     }
   }
