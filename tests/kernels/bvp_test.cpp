@@ -195,7 +195,10 @@ TEST(KernelsAgainstIndependentSolution, TwoLayersOverHalfSpace) {
                      {4500.0, 1000.0},   // receiver below the source
                      {2000.0, 2000.0},   // both on an interface
                      {0.0, 0.0},         // both at the surface
-                     {3000.0, 7000.0}}); // source in the half-space
+                     {3000.0, 7000.0},   // source in the half-space
+                     {9000.0, 7000.0},   // both in the half-space, receiver below
+                     {2010.0, 3500.0},   // 10 m sublayer: exponent series at z > 0
+                     {1000.0, 2020.0}});
 }
 
 TEST(KernelsAgainstIndependentSolution, ThreeLayersOverHalfSpace) {
