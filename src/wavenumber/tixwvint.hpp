@@ -1,14 +1,38 @@
 #pragma once
 // Wavenumber integration for one complex frequency and one run of distances.
+#include <array>
+
 #include "common/context.hpp"
 #include "common/state.hpp"
+#include "kernels/workspace.hpp"
 
 namespace tirax {
 
-// Mutable state of the wavenumber integration, allocated once and reused by every call.
+// Mutable state of the wavenumber integration, allocated once (on the heap: the sums take
+// about 0.8 MB) and reused by every call.
 struct WvintWorkspace {
-  Moduli mod;
-  Jumps jumps;
+  static constexpr int NSUM = 16;
+  Moduli mod;    // complex moduli of the current frequency
+  Jumps jumps;   // source jump vectors of the current frequency
+  KernelWorkspace kws;  // scratch of the kernel driver
+  // Kernel vector of the current sample. Index layout: [8*t + i], t = source type 0..3,
+  // i = 0..7 (U, sigma, V, tau, W, T, Phi, g).
+  Kern kern{};
+  // Hankel sums per distance, source type and sum. Index layout:
+  //   idx(ir, t, n) = (ir*NSRC + t)*NSUM + n, ir = distance 0..400, t = source type 0..3,
+  //   n = 0..15: Uz, Ur, Ut, szz, horizontal divergence, (hoop strain), szr, vertical curl,
+  //   stz, dUz/dr, (1/r) dUz/dtheta, potential, gravity, dPhi/dr, (1/r) dPhi/dtheta,
+  //   (rotation). The 16 sums of one distance and type are contiguous.
+  std::array<cplx, NRMAX * NSRC * NSUM> wnsum{};
+  std::array<cplx, NRMAX * NSRC * NSUM> wnprev{};  // sums at the previous convergence test
+  // Axis sums (first distance 0): r -> 0 limits of Ur/r and Ut/r, per source type, and their
+  // values at the previous convergence test.
+  std::array<cplx, NSRC> axsum0{}, axsum1{}, axprev0{}, axprev1{};
+  long nkern = 0;  // kernel evaluations made by the latest call
+
+  static constexpr std::size_t idx(int ir, int t, int n) {
+    return (static_cast<std::size_t>(ir) * NSRC + t) * NSUM + n;
+  }
 };
 
 // Fills slot `slot` of ctx.grn for distances ir1..ir2 (0-based, inclusive), all 14 components

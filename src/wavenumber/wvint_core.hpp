@@ -1,0 +1,182 @@
+#pragma once
+// The parts of the wavenumber integration that do not depend on how the kernels are made: the
+// wavenumber grid, the Bessel look-up, the accumulation of the Hankel sums with their
+// convergence schedule, and the conversion of the sums into the 14 components. tixwvint feeds
+// it with the layered-model kernels; tests feed it with kernels whose transforms are known.
+#include <cmath>
+#include <numbers>
+
+#include "common/context.hpp"
+#include "wavenumber/bessel.hpp"
+#include "wavenumber/tixwvint.hpp"
+
+namespace tirax {
+
+// Wavenumber samples i = 1..n: a fine grid of step h below kf = nf*h where buoyancy matters,
+// one transition sample, then the coarse grid of step dk.
+struct WvintGrid {
+  double h = 0, kf = 0, dk = 0;
+  int nf = 0;
+  long n = 0;  // nf + nmax
+
+  void sample(long i, double& k, double& w) const {
+    if (i < nf) {
+      k = i * h;
+      w = h;
+    } else if (i == nf) {
+      // Midpoint and width of the cell between the last fine cell and the first coarse cell.
+      k = kf + (dk - h) / 4;
+      w = (h + dk) / 2;
+    } else {
+      k = kf + (i - nf) * dk;
+      w = dk;
+    }
+  }
+};
+
+WvintGrid wvint_grid(double gfactor, double buoymax, int nk, int nmax, double dk);
+
+// J-1 .. J3 at x >= 0 (J[n + 1] = J_n): linear interpolation in the table, the leading
+// large-argument form at and beyond its last point.
+inline void bessel_lookup(const BesselTable& tab, double x, double (&J)[5]) {
+  const double dx = tab.dx;
+  const double xj = x / dx;
+  if (xj < BesselTable::ILAST) {  // j + 1 <= last index, with j = int(x/dx)
+    const int j = static_cast<int>(xj);
+    const double v = ((j + 1) * dx - x) / dx;
+    const double* row = tab.j.data() + j;
+    for (int n = 0; n < 5; ++n, row += BesselTable::NTAB) J[n] = row[1] * (1 - v) + row[0] * v;
+  } else {
+    constexpr double pi = std::numbers::pi;
+    const double amp = std::sqrt(2 / (pi * x));
+    for (int n = -1; n <= 3; ++n) J[n + 1] = amp * std::cos(x - (2 * n + 1) * pi / 4);
+  }
+}
+
+// Convergence test of step 5; also moves the current sums into the previous ones.
+bool wvint_converged(const SpectralContext& ctx, WvintWorkspace& ws, int ir1, int ir2,
+                     bool axis, double accuracy);
+
+// Steps 6 and 7: strains from the sums, then the 14 components into slot `slot`.
+void wvint_store(SpectralContext& ctx, WvintWorkspace& ws, int slot, int ir1, int ir2, cplx la,
+                 cplx mu);
+
+// Accumulates the Hankel sums of ws for distances ir1..ir2 with kernels from
+// kernel(k, kern); returns the number of kernel evaluations.
+template <class KernelFn>
+long wvint_integrate(const SpectralContext& ctx, WvintWorkspace& ws, int ir1, int ir2, int nk,
+                     int nmax, double dk, double accuracy, KernelFn&& kernel) {
+  const RunParams& par = ctx.par;
+  const DepthGeometry& geo = ctx.geo;
+  const BesselTable& tab = ctx.jtab;
+  for (int ir = ir1; ir <= ir2; ++ir)
+    for (int t = 0; t < NSRC; ++t)
+      for (int n = 0; n < WvintWorkspace::NSUM; ++n) {
+        ws.wnsum[WvintWorkspace::idx(ir, t, n)] = 0.0;
+        ws.wnprev[WvintWorkspace::idx(ir, t, n)] = 0.0;
+      }
+  ws.axsum0.fill(0.0);
+  ws.axsum1.fill(0.0);
+  ws.axprev0.fill(0.0);
+  ws.axprev1.fill(0.0);
+
+  const WvintGrid grid = wvint_grid(par.gfactor, par.buoymax, nk, nmax, dk);
+  const bool axis = ir2 >= ir1 && par.r[ir1] == 0.0;
+  long mtest = 1;
+  long itest = grid.nf + mtest * nk;
+  long nkern = 0;
+
+  for (long i = 1; i <= grid.n; ++i) {
+    double k, w;
+    grid.sample(i, k, w);
+    kernel(k, ws.kern);
+    ++nkern;
+
+    // Per source type: the kernel entries and their combinations, formed once for all
+    // distances. c is the source sign (+-1, real).
+    struct TypeTerms {
+      cplx y1, y2, p, q, pp, qp, mky3, ky5, ky1, mcky1, y7, y8, ky7, mcky7;
+      double c;
+    } tt[NSRC];
+    for (int t = 0; t < NSRC; ++t) {
+      const cplx* y = ws.kern.data() + 8 * t;
+      const double c = SRCSIGN[t];
+      TypeTerms& e = tt[t];
+      e.c = c;
+      e.y1 = y[0];
+      e.y2 = y[1];
+      e.p = (y[2] + c * y[4]) / 2.0;
+      e.q = (y[2] - c * y[4]) / 2.0;
+      e.pp = (y[3] + c * y[5]) / 2.0;
+      e.qp = (y[3] - c * y[5]) / 2.0;
+      e.mky3 = -k * y[2];
+      e.ky5 = k * y[4];
+      e.ky1 = k * y[0];
+      e.mcky1 = (-c * k) * y[0];
+      e.y7 = y[6];
+      e.y8 = y[7];
+      e.ky7 = k * y[6];
+      e.mcky7 = (-c * k) * y[6];
+    }
+
+    if (axis) {
+      // r -> 0 limits of Ur/r and Ut/r (J_{m-1}(kr)/r, J_{m+1}(kr)/r -> k/2 where they do
+      // not vanish).
+      const double a = geo.rsmooth[ir1];
+      const double b = k * k * w * std::exp(-(a * k) * (a * k) / 2);
+      for (int t = 0; t < NSRC; ++t) {
+        double p = 0, q = 0;
+        if (SRCORDER[t] == 2) {
+          p = b / 2;
+        } else if (SRCORDER[t] == 0) {
+          p = -b / 2;
+          q = b / 2;
+        }
+        ws.axsum0[t] += p * tt[t].p - q * tt[t].q;
+        ws.axsum1[t] -= tt[t].c * (p * tt[t].p + q * tt[t].q);
+      }
+    }
+
+    for (int ir = ir1; ir <= ir2; ++ir) {
+      const double a = geo.rsmooth[ir];
+      const double arg = (a * k) * (a * k) / 2;
+      // exp(-746) is below the smallest subnormal: every term of this distance is zero.
+      if (arg > 746.0) continue;
+      const double f = std::exp(-arg) * k * w;
+      double J[5];
+      bessel_lookup(tab, k * par.r[ir], J);
+      for (double& v : J) v *= f;
+      cplx* s = &ws.wnsum[WvintWorkspace::idx(ir, 0, 0)];
+      for (int t = 0; t < NSRC; ++t, s += WvintWorkspace::NSUM) {
+        const TypeTerms& e = tt[t];
+        const int m = SRCORDER[t];
+        const double jm_ = J[m], jm = J[m + 1], jmp = J[m + 2];
+        const double jdif = jm_ - jmp, jsum = jm_ + jmp;
+        s[0] += e.y1 * jm;
+        s[1] += e.p * jm_ - e.q * jmp;
+        s[2] += -e.c * (e.p * jm_ + e.q * jmp);
+        s[3] += e.y2 * jm;
+        s[4] += e.mky3 * jm;
+        s[6] += e.pp * jm_ - e.qp * jmp;
+        s[7] += e.ky5 * jm;
+        s[8] += -e.c * (e.pp * jm_ + e.qp * jmp);
+        s[9] += e.ky1 * jdif / 2.0;
+        s[10] += e.mcky1 * jsum / 2.0;
+        s[11] += e.y7 * jm;
+        s[12] += e.y8 * jm;
+        s[13] += e.ky7 * jdif / 2.0;
+        s[14] += e.mcky7 * jsum / 2.0;
+      }
+    }
+
+    if (i == itest) {
+      const bool done = wvint_converged(ctx, ws, ir1, ir2, axis, accuracy);
+      mtest *= 2;
+      itest = grid.nf + mtest * nk;
+      if (done) break;
+    }
+  }
+  return nkern;
+}
+
+}  // namespace tirax
