@@ -72,4 +72,8 @@ inline constexpr const char* WARN_TIXSH = "warning in tixsh: anormal exit from c
 inline constexpr const char* ERR_KOGHASK_ORDER = "error in koghask: m schould be 2!";
 inline constexpr const char* ERR_BESSJ_ORDER = "bad argument n in bessj";
 
+// ---- developer tool tirax-kernel ----------------------------------------------------------
+inline constexpr const char* KERNEL_TOOL_USAGE =
+    "usage: tirax-kernel INPUT ZREC_KM ZS_KM S_RE S_IM [--elastic] K1 [K2 ...]  (k in 1/m, > 0)";
+
 }  // namespace tirax::msg

@@ -79,7 +79,7 @@ void kogref(const Sublayers& sub, const Jumps& jumps, Diagnostics& diag, double 
     a[i] = y[i];
     a[18 + i] = -ylo[i];
   }
-  cplx x[6 * NSRC];
+  cplx x[6 * NSRC];  // 6 x 4, column j = source type j
   for (int j = 0; j < NSRC; ++j)
     for (int r = 0; r < 6; ++r)
       x[6 * j + r] = jumps.rjump0[8 * j + r] + k * jumps.rjump1[8 * j + r];

@@ -1,0 +1,71 @@
+// One kernel evaluation (tixkern) for a 10-sublayer model, with and without buoyancy.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "kernels/tixkern.hpp"
+#include "model/rheology.hpp"
+#include "wavenumber/jumps.hpp"
+
+namespace {
+
+using namespace tirax;
+
+// Nine 1 km layers over a half-space, Maxwell layers in the middle; receiver at the surface,
+// source at 4 km depth: 10 sublayers.
+struct Fixture {
+  LayerModel model;
+  Sublayers sub;
+  Moduli mod;
+  Jumps jumps;
+  std::unique_ptr<KernelWorkspace> ws = std::make_unique<KernelWorkspace>();
+  Diagnostics diag;
+
+  Fixture() {
+    model.nlay = 10;
+    for (int l = 0; l < model.nlay; ++l) {
+      const double vp = 5000.0 + 300.0 * l, vs = vp / 1.75, rho = 2500.0 + 80.0 * l;
+      model.thick[l] = l + 1 < model.nlay ? 1000.0 : 0.0;
+      model.rho[l] = rho;
+      model.mu[l] = rho * vs * vs;
+      model.la[l] = rho * vp * vp - 2.0 * model.mu[l];
+      model.etm[l] = (l >= 3 && l <= 6) ? 1.0e18 : 0.0;
+      model.alpha[l] = 1.0;
+      model.elastic[l] = model.etm[l] <= 0.0;
+    }
+    sub.nsub = 10;
+    for (int i = 0; i < sub.nsub; ++i) {
+      sub.hsub[i] = i + 1 < sub.nsub ? 1000.0 : 0.0;
+      sub.lsub[i] = i;
+      sub.zsub[i] = 0.0;
+    }
+    sub.lrec = 0;
+    sub.lsrc = 4;
+    complex_moduli(model, cplx(1.0e-9, 3.0e-9), 0, mod);
+    sjumps(model, sub, mod, 1.0, jumps);
+    rjumps(1.0, mod.la_c[0], mod.mu_c[0], jumps);
+  }
+};
+
+void run(benchmark::State& state, double gfactor) {
+  Fixture f;
+  double buoymax = 0.0;
+  for (int l = 0; l < f.model.nlay; ++l)
+    buoymax = std::max(buoymax, f.model.rho[l] * G0 / (f.model.la[l] + 2.0 * f.model.mu[l] / 3.0));
+  const KernelInput in{f.model, f.sub, f.mod, f.jumps, gfactor, buoymax, 0};
+  Kern kern;
+  double k = 1.0e-3;
+  for (auto _ : state) {
+    tixkern(in, *f.ws, f.diag, k, f.mod.la_c[0], f.mod.mu_c[0], kern);
+    benchmark::DoNotOptimize(kern);
+    k = k == 1.0e-3 ? 1.1e-3 : 1.0e-3;
+  }
+}
+
+void BM_tixkern_buoyancy(benchmark::State& state) { run(state, 1.0); }
+void BM_tixkern_no_buoyancy(benchmark::State& state) { run(state, 0.0); }
+
+BENCHMARK(BM_tixkern_buoyancy);
+BENCHMARK(BM_tixkern_no_buoyancy);
+
+}  // namespace
