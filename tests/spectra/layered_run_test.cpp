@@ -140,7 +140,6 @@ TEST(LayeredRun, ElasticLayerOverMaxwellHalfSpaceLimits) {
         const double ctol = (c >= GD ? 0.05 : 5e-3) * cmax[COMPGROUP[c]];
         EXPECT_NEAR(many.sample(1, ir, c, t), cos1, ctol);
         EXPECT_NEAR(two.sample(1, ir, c, t), cos1, ctol);
-        if (c == GD) continue;  // the geoid has not settled at its s = 0 value in this window
         const double relaxed = two.sample(2, ir, c, t);
         const double last = many.sample(64, ir, c, t) / std::exp(M_PI / nf);
         EXPECT_NEAR(last, relaxed, 0.05 * std::abs(relaxed) + 1e-3 * rmax[COMPGROUP[c]]);

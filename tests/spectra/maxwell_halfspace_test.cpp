@@ -243,5 +243,26 @@ TEST(MaxwellHalfspace, FullChainEqualsInvertedClosedForm) {
   }
 }
 
+// nt = 2 through the whole chain: the second sample is the fully relaxed change.
+TEST(MaxwellHalfspace, FullChainTwoSamplesGiveRelaxedLimit) {
+  const double etm = 1e19, tau = etm / 3.0e10;
+  HalfSpace hs({4e3, 8e3, 16e3}, 2e3, 10e3, etm);
+  bessel_tables(hs.jtab);
+  SpectralContext ctx = hs.ctx();
+  tixspec(ctx, 1, 0, 2, 2, 100.0 * tau, 0.1);
+  for (int ir = 0; ir < 3; ++ir) {
+    const std::vector<double> ref = hs.reference(ir, 50.0 * tau);
+    for (int q = 0; q < NSRC; ++q) {
+      std::array<double, NGROUP> gmax{};
+      for (int c = 0; c < GD; ++c)
+        gmax[COMPGROUP[c]] = std::max(gmax[COMPGROUP[c]], std::abs(ref[q * NCOMP + c]));
+      for (int c = 0; c < GD; ++c)  // no potential in the closed form, as above
+        EXPECT_NEAR(sample(hs.grn, 2, ir, c, q), ref[q * NCOMP + c],
+                    (c == TR ? 0.05 : 0.02) * gmax[COMPGROUP[c]])
+            << ir << " " << q << " " << c;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tirax
