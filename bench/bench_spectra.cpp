@@ -28,14 +28,14 @@ void BM_TransformSeries(benchmark::State& state) {
   ts.df = 1.0 / (2.0 * ts.nt * ts.dt);
   ts.fc = (ts.nf - 1) * ts.df;
   ts.filter = state.range(1) != 0;
-  std::vector<tirax::cplx> spec(tirax::NSLOT), ser(tirax::NSLOT);
+  std::vector<tirax::cplx> spectrum(tirax::NSLOT), ser(tirax::NSLOT);
   const double sigma = 2.0 * M_PI * ts.df;
-  spec[0] = 1.0;
+  spectrum[0] = 1.0;
   for (int j = 0; j < ts.nf; ++j)
-    spec[j + 2] = 1.0 + 0.5 / (tirax::cplx(sigma, 2.0 * M_PI * j * ts.df) + 0.01);
+    spectrum[j + 2] = 1.0 + 0.5 / (tirax::cplx(sigma, 2.0 * M_PI * j * ts.df) + 0.01);
   tirax::TransformWork work;
   for (auto _ : state) {
-    ser = spec;
+    ser = spectrum;
     tirax::transform_series(ser.data(), ts, work);
     benchmark::DoNotOptimize(ser.data());
   }

@@ -34,12 +34,10 @@ void cinv3(const Mat3& s, Mat3& si) {
   si[8] = c22 / det;
 }
 
-namespace {
-
 // One normalisation step of the propagation: y (at the level where matrix b applies) becomes
 // a * (normalised modal amplitudes). grow = index of the first dominant mode (0 downward,
 // 1 upward); the other three modes are damped by eps^2.
-inline void prop_step(const Mat6& a, const Mat6& b, Mat63& y, Mat63& yr, double eps, int grow,
+void prop_step(const Mat6& a, const Mat6& b, Mat63& y, Mat63& yr, double eps, int grow,
                       bool rescale_yr) {
   Mat63 t, tp;
   Mat3 s, si;
@@ -62,8 +60,6 @@ inline void prop_step(const Mat6& a, const Mat6& b, Mat63& y, Mat63& yr, double 
     }
   cmatmul(a.data(), tp.data(), 6, 6, 3, y.data());
 }
-
-}  // namespace
 
 void kogprop(const std::array<Mat6, NSUBMAX>& pa, const std::array<Mat6, NSUBMAX>& pb, int a,
              int b, Mat63& y, Mat63& yr, double k, const Sublayers& sub) {

@@ -8,6 +8,14 @@ namespace tirax {
 // Inverse of a 3x3 matrix by cofactors (adjugate over determinant), no singularity test.
 void cinv3(const Mat3& s, Mat3& si);
 
+// One normalised propagation step: t = b*y gives the modal amplitudes; the three dominant
+// modes (rows grow, grow+2, grow+4: grow = 0 downward, 1 upward) are renormalised to the
+// identity, the other three are damped by eps^2 = exp(-2 k h), and y := a*(normalised
+// amplitudes). With rescale_yr the receiver snapshot yr gets the same change of basis and the
+// dropped growth factor eps.
+void prop_step(const Mat6& a, const Mat6& b, Mat63& y, Mat63& yr, double eps, int grow,
+               bool rescale_yr);
+
 // Carries the three solutions y (6x3) from level a to level b (level i = top of sublayer i)
 // through the sublayer matrices pa (E) and pb (E^-1). In every sublayer the dominant modes are
 // renormalised to the identity and their common growth exp(k h) is dropped; the receiver

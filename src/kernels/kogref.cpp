@@ -10,36 +10,6 @@
 
 namespace tirax {
 
-namespace {
-
-// One normalised propagation step in the homogeneous medium (see kogprop): b0 = E^-1(0),
-// e = E(+-h); grow = 0 downward (modes 0, 2, 4 dominant), 1 upward.
-inline void ref_step(const Mat6& e, const Mat6& b0, Mat63& y, Mat63& yr, double eps, int grow,
-                     bool rescale_yr) {
-  Mat63 t, tp;
-  Mat3 s, si;
-  cmatmul(b0.data(), y.data(), 6, 6, 3, t.data());
-  for (int c = 0; c < 3; ++c)
-    for (int r = 0; r < 3; ++r) s[3 * c + r] = t[6 * c + 2 * r + grow];
-  cinv3(s, si);
-  cmatmul(t.data(), si.data(), 6, 3, 3, tp.data());
-  if (rescale_yr) {
-    Mat63 w;
-    cmatmul(yr.data(), si.data(), 6, 3, 3, w.data());
-    for (int i = 0; i < 18; ++i) yr[i] = eps * w[i];
-  }
-  const double eps2 = eps * eps;
-  const int damp = 1 - grow;
-  for (int c = 0; c < 3; ++c)
-    for (int r = 0; r < 3; ++r) {
-      tp[6 * c + 2 * r + grow] = r == c ? 1.0 : 0.0;
-      tp[6 * c + 2 * r + damp] *= eps2;
-    }
-  cmatmul(e.data(), tp.data(), 6, 6, 3, y.data());
-}
-
-}  // namespace
-
 void kogref(const Sublayers& sub, const Jumps& jumps, Diagnostics& diag, double k, cplx la,
             cplx mu, Kern& kernref) {
   const int lsrc = sub.lsrc, lrec = sub.lrec;
@@ -55,7 +25,7 @@ void kogref(const Sublayers& sub, const Jumps& jumps, Diagnostics& diag, double 
   for (int i = 1; i <= lsrc; ++i) {
     const double h = sub.hsub[i - 1];
     kogmatref(e, k, h, la, mu);
-    ref_step(e, b0, y, yrup, std::exp(-k * h), 0, lrec < i);
+    prop_step(e, b0, y, yrup, std::exp(-k * h), 0, lrec < i);
     if (i == lrec) yrup = y;
   }
 
@@ -70,7 +40,7 @@ void kogref(const Sublayers& sub, const Jumps& jumps, Diagnostics& diag, double 
   for (int i = i0 - 1; i >= lsrc; --i) {
     const double h = sub.hsub[i];
     kogmatref(e, k, -h, la, mu);
-    ref_step(e, b0, ylo, yrlo, std::exp(-k * h), 1, i < lrec);
+    prop_step(e, b0, ylo, yrlo, std::exp(-k * h), 1, i < lrec);
     if (i == lrec) yrlo = ylo;
   }
 
