@@ -61,6 +61,18 @@ void prop_step(const Mat6& a, const Mat6& b, Mat63& y, Mat63& yr, double eps, in
   cmatmul(a.data(), tp.data(), 6, 6, 3, y.data());
 }
 
+cplx receiver_value(const Mat63& yrup, const Mat63& yrlo, const cplx* xj, int r, int lrec,
+                    int lsrc) {
+  cplx u(0.0, 0.0), w(0.0, 0.0);
+  for (int c = 0; c < 3; ++c) {
+    u += yrup[6 * c + r] * xj[c];
+    w += yrlo[6 * c + r] * xj[3 + c];
+  }
+  if (lrec < lsrc) return u;
+  if (lrec > lsrc) return w;
+  return (u + w) / 2.0;  // receiver at the source level: mean of the two one-sided limits
+}
+
 void kogprop(const std::array<Mat6, NSUBMAX>& pa, const std::array<Mat6, NSUBMAX>& pb, int a,
              int b, Mat63& y, Mat63& yr, double k, const Sublayers& sub) {
   if (a < b) {
@@ -137,19 +149,7 @@ void kogpsv(const KernelInput& in, KernelWorkspace& ws, Diagnostics& diag, doubl
 
   for (int j = 0; j < NSRC; ++j) {
     for (int r = 0; r < 6; ++r) {
-      cplx u(0.0, 0.0), w(0.0, 0.0);
-      for (int c = 0; c < 3; ++c) {
-        u += yrup[6 * c + r] * x[6 * j + c];
-        w += yrlo[6 * c + r] * x[6 * j + 3 + c];
-      }
-      cplx v;
-      if (lrec < lsrc)
-        v = u;
-      else if (lrec > lsrc)
-        v = w;
-      else
-        v = (u + w) / 2.0;  // mean of the two one-sided limits
-      kern[8 * j + comp[r]] = v;
+      kern[8 * j + comp[r]] = receiver_value(yrup, yrlo, x + 6 * j, r, lrec, lsrc);
     }
     if (lrec == 0) {
       // free surface: report the normal stress as 0 and the outward gravity k*Phi

@@ -16,6 +16,13 @@ void cinv3(const Mat3& s, Mat3& si);
 void prop_step(const Mat6& a, const Mat6& b, Mat63& y, Mat63& yr, double eps, int grow,
                bool rescale_yr);
 
+// Receiver value of state row r for one source type: xj holds the weights of the three upper
+// (xj[0..2]) and three lower (xj[3..5]) solutions; the receiver snapshots yrup, yrlo carry them.
+// Above the source the upper solution applies, below it the lower one, at the source level the
+// mean of the two one-sided limits.
+cplx receiver_value(const Mat63& yrup, const Mat63& yrlo, const cplx* xj, int r, int lrec,
+                    int lsrc);
+
 // Carries the three solutions y (6x3) from level a to level b (level i = top of sublayer i)
 // through the sublayer matrices pa (E) and pb (E^-1). In every sublayer the dominant modes are
 // renormalised to the identity and their common growth exp(k h) is dropped; the receiver

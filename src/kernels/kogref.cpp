@@ -61,19 +61,7 @@ void kogref(const Sublayers& sub, const Jumps& jumps, Diagnostics& diag, double 
   }
   for (int j = 0; j < NSRC; ++j)
     for (int r = 0; r < 6; ++r) {
-      cplx u(0.0, 0.0), w(0.0, 0.0);
-      for (int c = 0; c < 3; ++c) {
-        u += yrup[6 * c + r] * x[6 * j + c];
-        w += yrlo[6 * c + r] * x[6 * j + 3 + c];
-      }
-      cplx v;
-      if (lrec < lsrc)
-        v = u;
-      else if (lrec > lsrc)
-        v = w;
-      else
-        v = (u + w) / 2.0;
-      kernref[8 * j + r] = v;
+      kernref[8 * j + r] = receiver_value(yrup, yrlo, x + 6 * j, r, lrec, lsrc);
     }
 }
 
