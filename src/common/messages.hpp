@@ -25,6 +25,31 @@ inline constexpr const char* ERR_LMAX = "the max. no of layers (lmax) too small 
 inline constexpr const char* ERR_ALPHA = "Error in tixmain: wrong value for parameter alpha!";
 inline constexpr const char* ERR_VPVS = "inconsistent Vp/Vs ratio!";
 
+// ---- fatal input errors found beyond the checks above -----------------------------------------
+// The first message line names the problem; the reader adds a second line naming the input line.
+inline constexpr const char* ERR_NO_INPUT_NAME = "Error: no input file name given!";
+inline constexpr const char* ERR_OPEN_INPUT = "Error: cannot open input file: ";
+inline constexpr const char* ERR_LINE_LONG = "Error in input: line longer than 180 characters!";
+inline constexpr const char* ERR_TOO_FEW = "Error in input: too few values on the line (";
+inline constexpr const char* ERR_EMPTY_VALUE = "Error in input: empty value on the line (value ";
+inline constexpr const char* ERR_BAD_INTEGER = "Error in input: unreadable integer value \"";
+inline constexpr const char* ERR_BAD_REAL = "Error in input: unreadable real value \"";
+inline constexpr const char* ERR_NOT_FINITE = "Error in input: value out of range \"";
+inline constexpr const char* ERR_BAD_QUOTE = "Error in input: text without closing quote (value ";
+inline constexpr const char* ERR_TEXT_LONG = "Error in input: text longer than 80 characters (value ";
+inline constexpr const char* ERR_EOF = "Error in input: end of file before the last profile line!";
+inline constexpr const char* ERR_NEG_ZREC = "Error: negative receiver depth!";
+inline constexpr const char* ERR_NZREC_MAX = "Error: too many receiver depths!";
+inline constexpr const char* ERR_NT_MAX = "Error: max. no of time samples (2048) exceeded!";
+inline constexpr const char* ERR_NPROF = "Error: wrong no of profile lines (nprof <= 0)!";
+inline constexpr const char* AT_INPUT_LINE = "  at input line ";
+inline constexpr const char* AFTER_INPUT_LINE = "  expected: ";
+
+// ---- output files ---------------------------------------------------------------------------
+inline constexpr const char* ERR_CREATE_OUTPUT = "Error: cannot create output file: ";
+inline constexpr const char* ERR_WRITE_OUTPUT = "Error: cannot write output file: ";
+inline constexpr const char* ERR_UNEXPECTED = "Error: unexpected failure: ";
+
 // ---- fatal numerical errors ---------------------------------------------------------------
 inline constexpr const char* ERR_CDC3D0_Z = " Error in cdc3d0: positive z is given!";
 inline constexpr const char* ERR_CDC3D0_RETURN = " Error in tixwvint: anormal return from cdc3d0!";

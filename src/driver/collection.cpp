@@ -1,0 +1,91 @@
+#include "driver/collection.hpp"
+
+#include <bit>
+#include <cstring>
+
+#include "driver/tables.hpp"
+
+namespace tirax {
+namespace {
+
+template <typename T>
+void put_le(std::string& buf, T v) {
+  unsigned char b[sizeof(T)];
+  std::memcpy(b, &v, sizeof(T));
+  if constexpr (std::endian::native == std::endian::big) {
+    for (std::size_t i = 0; i < sizeof(T) / 2; ++i) std::swap(b[i], b[sizeof(T) - 1 - i]);
+  }
+  buf.append(reinterpret_cast<const char*>(b), sizeof(T));
+}
+
+void put_layer(std::string& buf, const LayerModel& model, int l) {
+  const auto i = static_cast<std::size_t>(l);
+  for (double v : {model.la[i], model.mu[i], model.rho[i], model.etk[i], model.etm[i],
+                   model.alpha[i]}) {
+    put_f64(buf, v);
+  }
+}
+
+}  // namespace
+
+void put_i32(std::string& buf, std::int32_t v) { put_le(buf, v); }
+void put_f64(std::string& buf, double v) { put_le(buf, v); }
+
+std::string collection_name(const RunParams& par) { return par.outdir + "grnfun.all"; }
+
+void CollectionFile::create(const RunParams& par, const LayerModel& model) {
+  f_.open(collection_name(par), true);
+  buf_.clear();
+  put_i32(buf_, model.nlay);
+  put_i32(buf_, par.nr);
+  put_f64(buf_, par.r1);
+  put_f64(buf_, par.r2);
+  put_f64(buf_, par.samp_ratio);
+  put_i32(buf_, par.nzs);
+  put_f64(buf_, par.zs1);
+  put_f64(buf_, par.zs2);
+  put_i32(buf_, par.nzrec);
+  put_f64(buf_, par.zrec1);
+  put_f64(buf_, par.zrec2);
+  put_i32(buf_, par.nt);
+  put_f64(buf_, par.twindow);
+  for (int l = 0; l < model.nlay; ++l) {
+    put_f64(buf_, model.thick[static_cast<std::size_t>(l)]);
+    put_layer(buf_, model, l);
+  }
+  f_.write(buf_);
+  f_.flush_check();
+}
+
+void CollectionFile::write_receiver(double zrec, const LayerModel& model, int layer) {
+  buf_.clear();
+  put_f64(buf_, zrec);
+  put_layer(buf_, model, layer);
+  f_.write(buf_);
+}
+
+void CollectionFile::write_source(int nt, double zs, const LayerModel& model, int layer) {
+  buf_.clear();
+  put_i32(buf_, (nt + 1) / 2);
+  put_f64(buf_, zs);
+  put_layer(buf_, model, layer);
+  f_.write(buf_);
+}
+
+void CollectionFile::write_data(int t, int c, const double* cos, const int* idec,
+                                const GreenBuffer& grn, int nr, int nt) {
+  buf_.clear();
+  for (int ir = 0; ir < nr; ++ir) put_f64(buf_, cos[ir]);
+  for (int ir = 0; ir < nr; ++ir) put_i32(buf_, idec[ir]);
+  for (int it = 2; it <= nt; ++it) {
+    for (int ir = 0; ir < nr; ++ir) {
+      put_i32(buf_, round_sample(packed_sample(grn.series(ir, c, t), it)));
+    }
+  }
+  f_.write(buf_);
+  f_.flush_check();
+}
+
+void CollectionFile::close() { f_.close_check(); }
+
+}  // namespace tirax

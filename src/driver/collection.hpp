@@ -1,0 +1,49 @@
+#pragma once
+// The binary collection file "grnfun.all": a little-endian byte stream of int32 and float64
+// values without record markers or padding.
+//
+// Layout:
+//   run record (84 bytes): nlay, nr (int32); r1, r2, samp_ratio (f64); nzs (int32); zs1, zs2
+//     (f64); nzrec (int32); zrec1, zrec2 (f64); nt (int32); twindow (f64)
+//   nlay layer records (56 bytes): thick, la, mu, rho, etk, etm, alpha (f64), top layer first
+//   per receiver depth:
+//     receiver record (56 bytes): zrec, then la, mu, rho, etk, etm, alpha of its model layer
+//     per source depth:
+//       source record (60 bytes): M = (nt+1)/2 (int32), zs and the six source-layer values
+//       per selected (source type, component) with component Uz..Tr:
+//         coseismic values, nr x f64 (unscaled)
+//         idec, nr x int32
+//         samples 2..nt, nr x int32 each (rounded scaled values; INT32_MIN = not a number)
+// Size: 84 + 56 nlay + nzrec (56 + nzs (60 + 34 nr (4 nt + 8))) bytes.
+#include <cstdint>
+#include <string>
+
+#include "common/state.hpp"
+#include "driver/outfile.hpp"
+
+namespace tirax {
+
+// Appends little-endian values to a byte buffer.
+void put_i32(std::string& buf, std::int32_t v);
+void put_f64(std::string& buf, double v);
+
+// Name of the collection file: outdir + "grnfun.all".
+std::string collection_name(const RunParams& par);
+
+class CollectionFile {
+ public:
+  // Creates the file and writes the run record and the layer records.
+  void create(const RunParams& par, const LayerModel& model);
+  void write_receiver(double zrec, const LayerModel& model, int layer);
+  void write_source(int nt, double zs, const LayerModel& model, int layer);
+  // Data records of one (source type, component); `grn` already scaled.
+  void write_data(int t, int c, const double* cos, const int* idec, const GreenBuffer& grn,
+                  int nr, int nt);
+  void close();
+
+ private:
+  OutFile f_;
+  std::string buf_;  // bytes of the records being written, reused
+};
+
+}  // namespace tirax

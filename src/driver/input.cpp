@@ -1,0 +1,371 @@
+#include "driver/input.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <istream>
+#include <string>
+#include <vector>
+
+#include "common/error.hpp"
+#include "common/messages.hpp"
+
+namespace tirax {
+namespace {
+
+// One input file being read data line by data line. Keeps the number and text of the last
+// line returned so that every message can point at it.
+struct LineReader {
+  std::istream& in;
+  int lineno = 0;     // 1-based number of the last line read (comments included)
+  std::string text;   // the last data line
+
+  // Next data line; false at the end of the file. Comment lines (first non-blank character
+  // "#") and lines of blanks only are skipped; only the space counts as a blank here, so a
+  // line that starts with a tab is a data line. A trailing carriage return is dropped.
+  bool next() {
+    std::string line;
+    while (std::getline(in, line)) {
+      ++lineno;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      const std::size_t first = line.find_first_not_of(' ');
+      if (first == std::string::npos) continue;  // blank line
+      if (line[first] == '#') continue;          // comment line, any length
+      text = line;
+      if (static_cast<int>(text.size()) > LINEMAX) fail(msg::ERR_LINE_LONG);
+      return true;
+    }
+    return false;
+  }
+
+  // Fatal error about the current line: the problem, then the line reference.
+  [[noreturn]] void fail(const std::string& problem) const {
+    std::string shown = text;
+    if (shown.size() > 100) shown = shown.substr(0, 100) + "...";
+    throw TiraxError(problem + "\n" + msg::AT_INPUT_LINE + std::to_string(lineno) + ": " + shown);
+  }
+};
+
+// The values of one data line, split in free format.
+struct Tokens {
+  std::vector<std::string> v;
+  std::vector<bool> quoted;
+};
+
+bool is_sep(char ch) { return ch == ' ' || ch == '\t'; }
+
+Tokens split_values(const LineReader& rd) {
+  Tokens t;
+  const std::string& s = rd.text;
+  std::size_t i = 0;
+  const std::size_t n = s.size();
+  auto skip_blanks = [&] {
+    while (i < n && is_sep(s[i])) ++i;
+  };
+  skip_blanks();
+  while (i < n) {
+    const char ch = s[i];
+    if (ch == '/') break;  // an unquoted slash ends the values of the line
+    if (ch == ',') {
+      rd.fail(std::string(msg::ERR_EMPTY_VALUE) + std::to_string(t.v.size() + 1) + ")");
+    }
+    std::string tok;
+    bool q = false;
+    if (ch == '\'' || ch == '"') {
+      q = true;
+      ++i;
+      bool closed = false;
+      while (i < n) {
+        if (s[i] == ch) {
+          if (i + 1 < n && s[i + 1] == ch) {  // doubled quote stands for itself
+            tok.push_back(ch);
+            i += 2;
+            continue;
+          }
+          ++i;
+          closed = true;
+          break;
+        }
+        tok.push_back(s[i++]);
+      }
+      if (!closed) rd.fail(std::string(msg::ERR_BAD_QUOTE) + std::to_string(t.v.size() + 1) + ")");
+    } else {
+      while (i < n && !is_sep(s[i]) && s[i] != ',' && s[i] != '/') tok.push_back(s[i++]);
+    }
+    t.v.push_back(tok);
+    t.quoted.push_back(q);
+    skip_blanks();
+    if (i < n && s[i] == ',') {
+      ++i;
+      skip_blanks();
+      if (i >= n) break;  // a comma at the end of the line
+    }
+  }
+  return t;
+}
+
+// Reads the next data line and checks that it carries at least `need` values.
+// `what` describes the line for the end-of-file message.
+Tokens data_line(LineReader& rd, std::size_t need, const std::string& what) {
+  if (!rd.next()) {
+    std::string m = std::string(msg::ERR_EOF) + "\n" + msg::AFTER_INPUT_LINE + what;
+    if (rd.lineno > 0) m += " after input line " + std::to_string(rd.lineno);
+    throw TiraxError(m);
+  }
+  Tokens t = split_values(rd);
+  if (t.v.size() < need) {
+    rd.fail(std::string(msg::ERR_TOO_FEW) + std::to_string(need) + " needed, " +
+            std::to_string(t.v.size()) + " found: " + what + ")");
+  }
+  return t;
+}
+
+std::string value_ref(std::size_t k) { return "\" (value " + std::to_string(k + 1) + ")"; }
+
+int get_int(const LineReader& rd, const Tokens& t, std::size_t k) {
+  const std::string& s = t.v[k];
+  std::size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  bool ok = !t.quoted[k] && i < s.size();
+  for (std::size_t j = i; ok && j < s.size(); ++j) ok = s[j] >= '0' && s[j] <= '9';
+  if (!ok) rd.fail(std::string(msg::ERR_BAD_INTEGER) + s + value_ref(k));
+  errno = 0;
+  const long long v = std::strtoll(s.c_str(), nullptr, 10);
+  if (errno == ERANGE || v > INT_MAX || v < INT_MIN) {
+    rd.fail(std::string(msg::ERR_NOT_FINITE) + s + value_ref(k));
+  }
+  return static_cast<int>(v);
+}
+
+// A real in ordinary decimal or exponent notation: [sign] digits [. digits] [E|D [sign] digits],
+// with at least one mantissa digit; the exponent letter may be e, E, d or D.
+double get_real(const LineReader& rd, const Tokens& t, std::size_t k) {
+  std::string s = t.v[k];
+  std::size_t i = 0;
+  const std::size_t n = s.size();
+  auto digits = [&] {
+    std::size_t c = 0;
+    while (i < n && s[i] >= '0' && s[i] <= '9') {
+      ++i;
+      ++c;
+    }
+    return c;
+  };
+  bool ok = !t.quoted[k];
+  if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+  std::size_t mant = digits();
+  if (i < n && s[i] == '.') {
+    ++i;
+    mant += digits();
+  }
+  ok = ok && mant > 0;
+  if (ok && i < n && (s[i] == 'e' || s[i] == 'E' || s[i] == 'd' || s[i] == 'D')) {
+    s[i] = 'e';
+    ++i;
+    if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+    ok = digits() > 0;
+  }
+  ok = ok && i == n;
+  if (!ok) rd.fail(std::string(msg::ERR_BAD_REAL) + t.v[k] + value_ref(k));
+  const double v = std::strtod(s.c_str(), nullptr);
+  if (!std::isfinite(v)) rd.fail(std::string(msg::ERR_NOT_FINITE) + t.v[k] + value_ref(k));
+  return v;
+}
+
+std::string get_text(const LineReader& rd, const Tokens& t, std::size_t k) {
+  std::string s = t.v[k];
+  if (static_cast<int>(s.size()) > NAMEMAX) {
+    rd.fail(std::string(msg::ERR_TEXT_LONG) + std::to_string(k + 1) + ")");
+  }
+  // Trailing blanks carry no meaning: names are used up to their last non-blank character.
+  const std::size_t last = s.find_last_not_of(' ');
+  s.erase(last == std::string::npos ? 0 : last + 1);
+  return s;
+}
+
+}  // namespace
+
+RunParams read_input(std::istream& in, const std::string& name) {
+  RunParams par;
+  par.inputfile = name;
+  LineReader rd{in, 0, {}};
+
+  // ---- receiver depths ----------------------------------------------------------------------
+  {
+    const Tokens t = data_line(rd, 4, "receiver depths and surface switch");
+    par.zrec1 = get_real(rd, t, 0) * 1000.0;
+    par.zrec2 = get_real(rd, t, 1) * 1000.0;
+    par.dzrec = get_real(rd, t, 2) * 1000.0;
+    par.surfwater = get_int(rd, t, 3);
+    if (par.zrec1 < 0.0 || par.zrec2 < 0.0) rd.fail(msg::ERR_NEG_ZREC);
+    // Count truncated toward zero; no receiver depth at all when it is below 1 or not finite
+    // (e.g. a zero step).
+    const double q = (par.zrec2 - par.zrec1) / par.dzrec + 1.0;
+    if (!std::isfinite(q) || !(q >= 1.0)) {
+      par.nzrec = 0;
+    } else if (q >= static_cast<double>(INT_MAX)) {
+      rd.fail(msg::ERR_NZREC_MAX);
+    } else {
+      par.nzrec = static_cast<int>(q);
+    }
+    if (par.nzrec > 1) par.dzrec = (par.zrec2 - par.zrec1) / static_cast<double>(par.nzrec - 1);
+  }
+
+  // ---- distances ----------------------------------------------------------------------------
+  {
+    const Tokens t = data_line(rd, 4, "number of distances, first and last distance, sampling ratio");
+    par.nr = get_int(rd, t, 0);
+    const double ra = get_real(rd, t, 1);
+    const double rb = get_real(rd, t, 2);
+    par.samp_ratio = get_real(rd, t, 3);
+    if (par.samp_ratio < 1.0) rd.fail(msg::ERR_SAMP_RATIO);
+    par.r1 = std::min(ra, rb) * 1000.0;
+    par.r2 = std::max(ra, rb) * 1000.0;
+    if (par.r1 < 0.0 || par.r2 < 0.0 || par.nr < 1) rd.fail(msg::ERR_NR);
+    if (par.nr > NRMAX) rd.fail(msg::ERR_NR_MAX);
+    if (par.nr == 1 || par.r1 == par.r2) {
+      par.nr = 1;
+      par.r2 = par.r1;
+      par.r[0] = par.r1;
+      par.dr1 = 0.0;
+    } else if (par.nr == 2) {
+      par.r[0] = par.r1;
+      par.r[1] = par.r2;
+      par.dr1 = par.r2 - par.r1;
+    } else {
+      // Steps growing linearly from dr1 to samp_ratio*dr1.
+      par.dr1 = 2.0 * (par.r2 - par.r1) /
+                (static_cast<double>(par.nr - 1) * (1.0 + par.samp_ratio));
+      par.r[0] = par.r1;
+      for (int i = 0; i <= par.nr - 2; ++i) {
+        par.r[i + 1] = par.r[i] + par.dr1 * (1.0 + static_cast<double>(i) *
+                                                        (par.samp_ratio - 1.0) /
+                                                        static_cast<double>(par.nr - 2));
+      }
+    }
+  }
+
+  // ---- source depths ------------------------------------------------------------------------
+  {
+    const Tokens t = data_line(rd, 3, "number of source depths, first and last source depth");
+    par.nzs = get_int(rd, t, 0);
+    const double za = get_real(rd, t, 1) * 1000.0;
+    const double zb = get_real(rd, t, 2) * 1000.0;
+    par.zs1 = std::min(za, zb);
+    par.zs2 = std::max(za, zb);
+    if (par.zs1 < 0.0 || par.zs2 < 0.0 || par.nzs < 1) rd.fail(msg::ERR_NZS);
+    if (par.nzs > NZSMAX) rd.fail(msg::ERR_NZS_MAX);
+    if (par.nzs == 1 || par.zs1 == par.zs2) {
+      par.nzs = 1;
+      par.dzs = 0.0;
+    } else {
+      par.dzs = (par.zs2 - par.zs1) / static_cast<double>(par.nzs - 1);
+      // A grid that starts at the surface starts half a step below it.
+      if (par.zs1 < par.dzs / 2.0) par.zs1 = par.dzs / 2.0;
+      par.zs2 = par.zs1 + static_cast<double>(par.nzs - 1) * par.dzs;
+    }
+  }
+
+  // ---- time sampling ------------------------------------------------------------------------
+  {
+    const Tokens t = data_line(rd, 2, "number of time samples, time window");
+    par.nt = get_int(rd, t, 0);
+    const double window = get_real(rd, t, 1);
+    if (window <= 0.0) rd.fail(msg::ERR_TWINDOW);
+    if (par.nt <= 0) rd.fail(msg::ERR_NT);
+    if (par.nt > NTMAX) rd.fail(msg::ERR_NT_MAX);
+    par.twindow = window * 86400.0;
+    par.dt = par.nt > 2 ? par.twindow / static_cast<double>(par.nt - 1) : par.twindow;
+  }
+
+  // ---- accuracy and gravity factor ----------------------------------------------------------
+  {
+    const Tokens t = data_line(rd, 1, "accuracy");
+    par.accuracy = get_real(rd, t, 0);
+    if (par.accuracy <= 0.0 || par.accuracy >= 1.0) par.accuracy = 0.1;
+  }
+  {
+    const Tokens t = data_line(rd, 1, "gravity factor");
+    par.gfactor = get_real(rd, t, 0);
+    if (par.gfactor <= 0.001) par.gfactor = 0.0;
+  }
+
+  // ---- output directory and file-name roots -------------------------------------------------
+  {
+    const Tokens t = data_line(rd, 1, "output directory");
+    par.outdir = get_text(rd, t, 0);
+    if (par.outdir.empty()) rd.fail(msg::ERR_OUTDIR);
+  }
+  {
+    static constexpr int first[3] = {UZ, SZZ, TR};
+    static constexpr int count[3] = {3, 6, 5};
+    static constexpr const char* what[3] = {"file-name roots of Uz, Ur, Ut",
+                                            "file-name roots of Szz, Srr, Stt, Szr, Srt, Stz",
+                                            "file-name roots of Tr, Tt, Rot, Gd, Gr"};
+    for (int g = 0; g < 3; ++g) {
+      const Tokens t = data_line(rd, static_cast<std::size_t>(count[g]), what[g]);
+      for (int k = 0; k < count[g]; ++k) {
+        par.fileroot[static_cast<std::size_t>(first[g] + k)] =
+            get_text(rd, t, static_cast<std::size_t>(k));
+      }
+    }
+  }
+
+  // ---- earth-model profile ------------------------------------------------------------------
+  {
+    const Tokens t = data_line(rd, 1, "number of profile lines");
+    par.nprof = get_int(rd, t, 0);
+    if (par.nprof > LMAX) rd.fail(msg::ERR_LMAX);
+    if (par.nprof <= 0) rd.fail(msg::ERR_NPROF);
+  }
+  par.buoymax = 0.0;
+  par.profile.resize(static_cast<std::size_t>(par.nprof));
+  for (int i = 0; i < par.nprof; ++i) {
+    const Tokens t = data_line(rd, 8,
+                               "profile line " + std::to_string(i + 1) + " of " +
+                                   std::to_string(par.nprof) +
+                                   " (index, depth, vp, vs, rho, etk, etm, alpha)");
+    (void)get_int(rd, t, 0);  // the index is read and ignored
+    double depth = get_real(rd, t, 1);
+    double vp = get_real(rd, t, 2);
+    double vs = get_real(rd, t, 3);
+    const double rho = get_real(rd, t, 4);
+    double etk = get_real(rd, t, 5);
+    double etm = get_real(rd, t, 6);
+    double alpha = get_real(rd, t, 7);
+    if (alpha > 1.0 || alpha <= 0.0) rd.fail(msg::ERR_ALPHA);
+    depth *= 1000.0;
+    vp *= 1000.0;
+    vs *= 1000.0;
+    ProfilePoint& p = par.profile[static_cast<std::size_t>(i)];
+    p.depth = depth;
+    p.rho = rho;
+    p.mu = rho * (vs * vs);
+    p.la = rho * (vp * vp) - 2.0 * p.mu;
+    if (p.la <= 0.0) rd.fail(msg::ERR_VPVS);
+    // No transient element when its viscosity is not positive or alpha = 1.
+    if (etk <= 0.0 || alpha == 1.0) {
+      etk = 0.0;
+      alpha = 1.0;
+    }
+    p.etk = etk;
+    p.alpha = alpha;
+    par.buoymax = std::max(par.buoymax, rho * G0 / (p.la + 2.0 * p.mu / 3.0));
+    if (etm < 0.0) etm = 0.0;
+    p.etm = etm;
+  }
+  // A single profile point is a homogeneous half-space from the surface down.
+  if (par.nprof == 1) par.profile[0].depth = 0.0;
+  return par;
+}
+
+RunParams read_input_file(const std::string& path) {
+  std::ifstream f(path);
+  if (!f) throw TiraxError(std::string(msg::ERR_OPEN_INPUT) + path);
+  return read_input(f, path);
+}
+
+}  // namespace tirax

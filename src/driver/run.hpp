@@ -1,0 +1,13 @@
+#pragma once
+// The whole run: banner, input, layer model, output files, the loops over receiver and source
+// depths with the spectral computation, the closing banner.
+#include <iosfwd>
+
+namespace tirax {
+
+// argv[1], when present, is the input file name; otherwise it is asked for on `out` and read
+// from `in`. Console output goes to `out`. Returns 0 after a normal end; fatal conditions
+// throw TiraxError (no output file is created when the input or the layer model is bad).
+int run_tirax(int argc, char** argv, std::istream& in, std::ostream& out);
+
+}  // namespace tirax

@@ -1,0 +1,47 @@
+#include "driver/weights.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tirax {
+
+void compute_weights(const RunParams& par, double zrec, double zs, DepthGeometry& geo) {
+  geo.zrec = zrec;
+  geo.zs = zs;
+  const double dz = zrec - zs;
+  const double rs_min = par.dr1 / 2.0;
+  for (int j = 0; j < par.nr; ++j) {
+    const auto i = static_cast<std::size_t>(j);
+    const double r = par.r[i];
+    geo.rsmooth[i] = std::max(rs_min, 0.1 * std::sqrt(dz * dz + r * r));
+    const double re = r + geo.rsmooth[i];
+    geo.rweight[i] = dz * dz + re * re;
+  }
+}
+
+std::vector<std::pair<int, int>> split_subprofiles(const RunParams& par, const DepthGeometry& geo) {
+  const double dz = geo.zrec - geo.zs;
+  auto eff = [&](int j) {
+    const auto i = static_cast<std::size_t>(j);
+    const double re = par.r[i] + geo.rsmooth[i];
+    return std::sqrt(dz * dz + re * re);
+  };
+  const double ratio = eff(par.nr - 1) / eff(0);
+  // ln(2.5) = 0.9162907318741551: number of factor-2.5 steps spanned by the profile.
+  long n = 0;
+  if (std::isfinite(ratio) && ratio > 0.0) n = std::lround(std::log(ratio) / 0.9162907318741551);
+  const double g = n >= 1 ? std::pow(ratio, 1.0 / static_cast<double>(n)) : 2.5;
+
+  std::vector<std::pair<int, int>> out;
+  int ir1 = 0;
+  while (ir1 < par.nr) {
+    const double limit = g * eff(ir1);
+    int ir2 = ir1;
+    while (ir2 + 1 < par.nr && par.r[static_cast<std::size_t>(ir2 + 1)] <= limit) ++ir2;
+    out.emplace_back(ir1, ir2);
+    ir1 = ir2 + 1;
+  }
+  return out;
+}
+
+}  // namespace tirax

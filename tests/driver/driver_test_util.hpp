@@ -1,0 +1,111 @@
+#pragma once
+// Helpers shared by the driver tests: a small valid input file, temporary folders, running the
+// tirax executable.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tirax::testing {
+
+namespace fs = std::filesystem;
+
+// The data lines of a small valid input, by their position 0..11+nprof-1.
+inline std::vector<std::string> base_data_lines(const std::string& outdir = "./out/") {
+  return {
+      "0.0  0.0  1.0  1",                              // 0 receiver depths, surfwater
+      "4  0.0  30.0  2.0",                             // 1 distances
+      "2  5.0  10.0",                                  // 2 source depths
+      "3  365.0",                                      // 3 time sampling
+      "0.05",                                          // 4 accuracy
+      "1.0",                                           // 5 gravity factor
+      "'" + outdir + "'",                              // 6 output directory
+      "'uz' 'ur' 'ut'",                                // 7
+      "'szz' 'srr' 'stt' 'szr' 'srt' 'stz'",           // 8
+      "'tr' 'tt' 'rot' 'gd' 'gr'",                     // 9
+      "3",                                             // 10 nprof
+      "1  0.0  6.0  3.46  2700.0  0.0  0.0  1.0",       // 11
+      "2 20.0  6.0  3.46  2700.0  0.0  0.0  1.0",       // 12
+      "3 20.0  8.0  4.5   3300.0  1.0e18  1.0e19  0.5",  // 13
+  };
+}
+
+// Input text: a comment line before every data line, so data line i is file line 2*i + 2.
+inline std::string input_text(const std::vector<std::string>& data) {
+  std::string s;
+  for (std::size_t i = 0; i < data.size(); ++i) s += "# data line " + std::to_string(i) + "\n" + data[i] + "\n";
+  return s;
+}
+inline int file_line_of(int data_index) { return 2 * data_index + 2; }
+
+inline void write_file(const fs::path& p, const std::string& text) {
+  std::ofstream f(p, std::ios::binary);
+  f << text;
+}
+inline std::string read_file(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+inline std::vector<std::string> read_lines(const fs::path& p) {
+  std::ifstream f(p);
+  std::vector<std::string> v;
+  std::string l;
+  while (std::getline(f, l)) v.push_back(l);
+  return v;
+}
+
+// A fresh empty folder below the system temporary folder, removed at the end of the test.
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string n = std::string("tirax_") + info->test_suite_name() + "_" + info->name();
+    for (char& ch : n)
+      if (ch == '/') ch = '_';
+    path = fs::temp_directory_path() / n;
+    fs::remove_all(path);
+    fs::create_directories(path);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+// Names and contents of every regular file below a folder.
+inline std::map<std::string, std::string> snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> m;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    if (e.is_regular_file()) m[fs::relative(e.path(), dir).string()] = read_file(e.path());
+  }
+  return m;
+}
+
+struct ProcessResult {
+  int status = -1;
+  std::string out;
+};
+
+// Runs the tirax executable in `cwd` with the given argument; standard input from /dev/null.
+inline ProcessResult run_binary(const fs::path& cwd, const std::string& arg) {
+  const fs::path log = cwd / "console.log";
+  const std::string cmd = "cd '" + cwd.string() + "' && '" + std::string(TIRAX_BINARY) + "' '" +
+                          arg + "' < /dev/null > '" + log.string() + "' 2>&1";
+  const int rc = std::system(cmd.c_str());
+  ProcessResult r;
+  r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  r.out = read_file(log);
+  fs::remove(log);
+  return r;
+}
+
+}  // namespace tirax::testing
