@@ -11,6 +11,10 @@ inline constexpr const char* PROCESSING_SOURCE = " Processing for the source at 
 inline constexpr const char* SUBPROFILE_RULE = " ===============================================";
 inline constexpr const char* FINDING_CUTOFF = " Finding upper cut-off frequency";
 inline constexpr const char* FREQUENCIES_USED = " frequencies will be used, cut-off: ";
+inline constexpr const char* FREQUENCIES_UNIT = "Hz";
+inline constexpr const char* SUBPROFILE_TITLE = ". sub-profile: ";
+inline constexpr const char* SUBPROFILE_ARROW = " -> ";
+inline constexpr const char* SUBPROFILE_UNIT = " km";
 
 // ---- fatal input errors (in the order the checks are made) ----------------------------------
 inline constexpr const char* ERR_SAMP_RATIO = "Error: max. to min. sampling ratio < 1!";
@@ -53,6 +57,7 @@ inline constexpr const char* ERR_UNEXPECTED = "Error: unexpected failure: ";
 // ---- fatal numerical errors ---------------------------------------------------------------
 inline constexpr const char* ERR_CDC3D0_Z = " Error in cdc3d0: positive z is given!";
 inline constexpr const char* ERR_CDC3D0_RETURN = " Error in tixwvint: anormal return from cdc3d0!";
+inline constexpr const char* ERR_NT_BUFFER = " Error in tixspec: too many time samples (max. 2048)!";
 
 // ---- numerical warnings (each adds 1 to nwarn) -----------------------------------------------
 inline constexpr const char* WARN_TIXSPEC_ACC = " Warning in tixspec: required acc. not satisfied!";

@@ -6,6 +6,8 @@ namespace tirax {
 
 struct BesselTable {
   static constexpr int NTAB = 524289;  // grid points x_i = i*dx, i = 0..524288
+  static constexpr int ILAST = NTAB - 1;
+  static constexpr double DX = 0.01227184630308513;  // 2*pi/512
   double dx = 0;
   // Index layout: row m + 1 for order m = -1..3 (row 0 holds J-1 = -J1), entry i:
   //   flat = (m + 1) * NTAB + i.
@@ -13,9 +15,12 @@ struct BesselTable {
   double at(int m, int i) const { return j[static_cast<std::size_t>(m + 1) * NTAB + i]; }
 };
 
+// Fills tab.j and tab.dx (about 21 MB, one pass; the only allocation is here).
 void bessel_tables(BesselTable& tab);
+// Eight-digit polynomial approximations of J0 and J1 (any real argument).
 double j0_approx(double x);
 double j1_approx(double x);
+// J_n(x) for n >= 2 by recurrence; throws TiraxError for n < 2 (a programming error).
 double bessj(int n, double x);
 
 }  // namespace tirax

@@ -1,6 +1,7 @@
 // The whole program: console dialogue, the files it writes, and its fatal stops.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <sstream>
@@ -118,10 +119,15 @@ TEST(Run, WritesFortySixTablesWithHeadersAndBlocks) {
   EXPECT_EQ(c[25], " Procedding zrec: 0");
   EXPECT_EQ(c[26], "");
   EXPECT_EQ(c[27], " Processing for the source at depth:   0.5000E+04 m.");
-  EXPECT_EQ(c[29], " Processing for the source at depth:   0.1000E+05 m.");
-  ASSERT_EQ(c.size(), 36u);
-  EXPECT_EQ(c[32], "#        End of computations with TIRAX        #");
-  EXPECT_EQ(c[34].substr(0, 18), "#        Run time:");
+  // The spectral driver's sub-profile and frequency lines follow each source depth.
+  EXPECT_EQ(c[28], " ===============================================");
+  const auto second =
+      std::find(c.begin(), c.end(), " Processing for the source at depth:   0.1000E+05 m.");
+  ASSERT_NE(second, c.end());
+  EXPECT_EQ(*(second - 1), "");
+  ASSERT_GT(c.end() - second, 6);
+  EXPECT_EQ(c[c.size() - 4], "#        End of computations with TIRAX        #");
+  EXPECT_EQ(c[c.size() - 2].substr(0, 18), "#        Run time:");
 }
 
 TEST(Run, ClosingBannerWithWarnings) {

@@ -1,0 +1,221 @@
+#include "kernels/kogmat.hpp"
+
+#include <string>
+
+#include "common/messages.hpp"
+#include "kernels/cmatrix.hpp"
+
+namespace tirax {
+
+namespace {
+
+constexpr double SQRT_TWO_THIRDS = 0.816496580927726;
+
+inline void set_col(Mat6& e, int c, const cplx& u, const cplx& sg, const cplx& v, const cplx& ta,
+                    const cplx& ph, const cplx& q) {
+  cplx* col = e.data() + 6 * c;
+  col[0] = u;
+  col[1] = sg;
+  col[2] = v;
+  col[3] = ta;
+  col[4] = ph;
+  col[5] = q;
+}
+
+// Gravity-free columns 0..3 of the P-SV matrix (rows U, sigma, V, tau).
+inline void psv_nograv_cols(Mat6& e, double k, double z, const cplx& la, const cplx& mu) {
+  const cplx L = la + mu;
+  const cplx r = L / mu;
+  const double kz = k * z;
+  const cplx two_kmu = 2.0 * k * mu;
+  cplx* c = e.data();
+  // column 0: exp(kz) mode; column 1: exp(-kz) mode
+  c[0] = 1.0, c[1] = two_kmu, c[2] = 1.0, c[3] = two_kmu;
+  c[6] = 1.0, c[7] = -two_kmu, c[8] = -1.0, c[9] = two_kmu;
+  // columns 2, 3: z*exp(+-kz) modes
+  c[12] = 1.0 + (1.0 - kz) * r;
+  c[13] = 2.0 * k * (1.0 - kz) * L;
+  c[14] = -(1.0 + kz * r);
+  c[15] = -2.0 * k * k * z * L;
+  c[18] = 1.0 + (1.0 + kz) * r;
+  c[19] = -2.0 * k * (1.0 + kz) * L;
+  c[20] = 1.0 - kz * r;
+  c[21] = 2.0 * k * k * z * L;
+}
+
+}  // namespace
+
+void kogmat(Mat6& e, double k, double z, cplx la, cplx mu, double rho, double gfactor,
+            bool nogravity) {
+  const double gp4 = FOURPIG * rho;  // 4 pi G rho
+  if (nogravity) {
+    psv_nograv_cols(e, k, z, la, mu);
+    const cplx L = la + mu;
+    const cplx r = L / mu;
+    const double kz = k * z;
+    e[4] = 0.0, e[5] = -gp4;
+    e[10] = 0.0, e[11] = -gp4;
+    e[16] = gp4 * z;
+    e[17] = gp4 * (kz - (1.0 - kz) * r);
+    e[22] = gp4 * z;
+    e[23] = -gp4 * (kz + (1.0 + kz) * r);
+  } else {
+    const double g = G0 * gfactor;
+    const cplx M = la + 2.0 * mu;
+    const cplx L = la + mu;
+    const cplx kappa = la + (2.0 / 3.0) * mu;
+    const double rg = rho * g;
+    const double k2 = k * k;
+    // q = gamma^2 - k^2 solves q^2 - 2X q + (2/3) k^2 X = 0
+    const cplx X = rg * rg / (2.0 * kappa * M);
+    const cplx s = std::sqrt(X);
+    const cplx t = std::sqrt((s + k * SQRT_TWO_THIRDS) * (s - k * SQRT_TWO_THIRDS));
+    const cplx q1 = s * (s + t);
+    const cplx q2 = s * (s - t);
+    const cplx g1 = std::sqrt(k2 + q1);
+    const cplx g2 = std::sqrt(k2 + q2);
+    // exp(+-(gamma - k) z) without forming gamma - k
+    const cplx e1 = std::exp(q1 * z / (k + g1));
+    const cplx e2 = std::exp(q1 * z / (-g1 - k));
+    const cplx e3 = std::exp(q2 * z / (k + g2));
+    const cplx e4 = std::exp(q2 * z / (-g2 - k));
+    const double c = rg * k;
+    const cplx mk2 = M * k2;
+    // mode vector p(gamma, q) in the order U, sigma, V, tau, Phi, Q
+    auto mode = [&](const cplx& gam, const cplx& q, cplx* p) {
+      const cplx u = q * (k2 * L - mu * q) / mk2;
+      const cplx v = q * (k * L * gam + c) / mk2;
+      p[0] = u;
+      p[1] = M * gam * u - k * la * v;
+      p[2] = v;
+      p[3] = mu * (gam * v + k * u);
+      p[4] = -gp4 * (mu * gam * q + c * k) / mk2;
+      p[5] = gam * p[4] - gp4 * u;
+    };
+    cplx p1[6], p2[6], p3[6], p4[6];
+    mode(g1, q1, p1);
+    mode(-g1, q1, p2);
+    mode(g2, q2, p3);
+    mode(-g2, q2, p4);
+    for (int r = 0; r < 6; ++r) {
+      e[r] = p1[r] * e1;
+      e[6 + r] = p2[r] * e2;
+    }
+    if (cmod(s) >= k) {
+      for (int r = 0; r < 6; ++r) {
+        e[12 + r] = p3[r] * e3;
+        e[18 + r] = p4[r] * e4;
+      }
+    } else {
+      // gamma1 and gamma2 lie close together: use divided differences of the two modes.
+      const cplx delta = (q1 - q2) / (g1 + g2);  // gamma1 - gamma2 without cancellation
+      const cplx x = delta * z;
+      cplx d3, d4;
+      if (cmod(x) <= 0.01) {
+        // phi(x) = (exp(x) - 1)/x
+        const cplx phi =
+            1.0 + x / 2.0 *
+                      (1.0 + x / 3.0 *
+                                 (1.0 + x / 4.0 *
+                                            (1.0 + x / 5.0 *
+                                                       (1.0 + x / 6.0 *
+                                                                  (1.0 + x / 7.0 *
+                                                                             (1.0 + x / 8.0))))));
+        d3 = k * z * e3 * phi;
+        d4 = k * z * e2 * phi;
+      } else {
+        d3 = k * (e1 - e3) / delta;
+        d4 = k * (e4 - e2) / delta;
+      }
+      const cplx kd = k / delta;
+      for (int r = 0; r < 6; ++r) {
+        e[12 + r] = kd * (p1[r] - p3[r]) * e3 + p1[r] * d3;
+        e[18 + r] = kd * (p4[r] - p2[r]) * e2 + p4[r] * d4;
+      }
+    }
+  }
+  // potential modes exp(+-kz)
+  set_col(e, 4, 0.0, 0.0, 0.0, 0.0, 1.0, k);
+  set_col(e, 5, 0.0, 0.0, 0.0, 0.0, 1.0, -k);
+}
+
+void kogmativ(Mat6& ei, double k, double z, cplx la, cplx mu, double rho, double gfactor,
+              bool nogravity, Diagnostics& diag) {
+  if (nogravity) {
+    const double gp4 = FOURPIG * rho;
+    const cplx M = la + 2.0 * mu;
+    const cplx L = la + mu;
+    const double kz = k * z;
+    const cplx m2 = 2.0 * M;
+    const cplx m4k = 4.0 * k * M;
+    const cplx m4kmu = m4k * mu;
+    const cplx kzL = kz * L;
+    auto E = [&ei](int r, int c) -> cplx& { return ei[6 * c + r]; };
+    E(0, 0) = kzL / m2;
+    E(0, 1) = (mu + kzL) / m4kmu;
+    E(0, 2) = (1.0 - kz) * L / m2;
+    E(0, 3) = (M - kzL) / m4kmu;
+    E(1, 0) = -kzL / m2;
+    E(1, 1) = (kzL - mu) / m4kmu;
+    E(1, 2) = -(1.0 + kz) * L / m2;
+    E(1, 3) = (M + kzL) / m4kmu;
+    E(2, 0) = mu / m2;
+    E(2, 1) = 1.0 / m4k;
+    E(2, 2) = -mu / m2;
+    E(2, 3) = -1.0 / m4k;
+    E(3, 0) = mu / m2;
+    E(3, 1) = -1.0 / m4k;
+    E(3, 2) = mu / m2;
+    E(3, 3) = -1.0 / m4k;
+    for (int r = 0; r < 4; ++r) E(r, 4) = E(r, 5) = 0.0;
+    const cplx m2k = 2.0 * k * M;
+    const cplx m4k2 = 4.0 * k * k * M;
+    E(4, 0) = gp4 * (L - kz * mu) / m2k;
+    E(4, 1) = -gp4 * z / m4k;
+    E(4, 2) = gp4 * z * mu / m2;
+    E(4, 3) = gp4 * (1.0 + kz) / m4k2;
+    E(4, 4) = 0.5;
+    E(4, 5) = 1.0 / (2.0 * k);
+    E(5, 0) = -gp4 * (L + kz * mu) / m2k;
+    E(5, 1) = gp4 * z / m4k;
+    E(5, 2) = -gp4 * z * mu / m2;
+    E(5, 3) = -gp4 * (1.0 - kz) / m4k2;
+    E(5, 4) = 0.5;
+    E(5, 5) = -1.0 / (2.0 * k);
+    return;
+  }
+  Mat6 a;
+  kogmat(a, k, z, la, mu, rho, gfactor, nogravity);
+  ei.fill(cplx(0.0, 0.0));
+  for (int i = 0; i < 6; ++i) ei[7 * i] = 1.0;
+  int flag = 0;
+  cdgemp(a.data(), ei.data(), 6, 6, 0.0, flag);
+  if (flag == 0) {
+    diag.warning(std::string(" ") + msg::WARN_KOGMATIV);
+    // the propagation goes on with the identity
+    ei.fill(cplx(0.0, 0.0));
+    for (int i = 0; i < 6; ++i) ei[7 * i] = 1.0;
+  }
+}
+
+void kogmatref(Mat6& e, double k, double z, cplx la, cplx mu) {
+  psv_nograv_cols(e, k, z, la, mu);
+  for (int c = 0; c < 4; ++c) e[6 * c + 4] = e[6 * c + 5] = 0.0;
+  const cplx kmu = k * mu;
+  set_col(e, 4, 0.0, 0.0, 0.0, 0.0, 1.0, kmu);
+  set_col(e, 5, 0.0, 0.0, 0.0, 0.0, 1.0, -kmu);
+}
+
+void kogmativref(Mat6& ei, double k, double z, cplx la, cplx mu) {
+  Diagnostics unused;  // the closed form cannot fail
+  kogmativ(ei, k, z, la, mu, 0.0, 0.0, true, unused);
+  for (int c = 0; c < 6; ++c) ei[6 * c + 4] = ei[6 * c + 5] = 0.0;
+  for (int r = 0; r < 4; ++r) ei[6 * 4 + r] = ei[6 * 5 + r] = 0.0;
+  const cplx kmu2 = 2.0 * k * mu;
+  ei[6 * 4 + 4] = 0.5;
+  ei[6 * 5 + 4] = 1.0 / kmu2;
+  ei[6 * 4 + 5] = 0.5;
+  ei[6 * 5 + 5] = -1.0 / kmu2;
+}
+
+}  // namespace tirax

@@ -1,0 +1,170 @@
+#include "kernels/kogpsv.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "common/messages.hpp"
+#include "kernels/cmatrix.hpp"
+#include "kernels/kogmat.hpp"
+
+namespace tirax {
+
+void cinv3(const Mat3& s, Mat3& si) {
+  auto S = [&s](int r, int c) -> const cplx& { return s[3 * c + r]; };
+  // cofactors C(r, c)
+  const cplx c00 = S(1, 1) * S(2, 2) - S(1, 2) * S(2, 1);
+  const cplx c01 = S(1, 2) * S(2, 0) - S(1, 0) * S(2, 2);
+  const cplx c02 = S(1, 0) * S(2, 1) - S(1, 1) * S(2, 0);
+  const cplx c10 = S(0, 2) * S(2, 1) - S(0, 1) * S(2, 2);
+  const cplx c11 = S(0, 0) * S(2, 2) - S(0, 2) * S(2, 0);
+  const cplx c12 = S(0, 1) * S(2, 0) - S(0, 0) * S(2, 1);
+  const cplx c20 = S(0, 1) * S(1, 2) - S(0, 2) * S(1, 1);
+  const cplx c21 = S(0, 2) * S(1, 0) - S(0, 0) * S(1, 2);
+  const cplx c22 = S(0, 0) * S(1, 1) - S(0, 1) * S(1, 0);
+  const cplx det = S(0, 0) * c00 + S(0, 1) * c01 + S(0, 2) * c02;
+  // inverse = transpose of the cofactor matrix over the determinant
+  si[0] = c00 / det;
+  si[1] = c01 / det;
+  si[2] = c02 / det;
+  si[3] = c10 / det;
+  si[4] = c11 / det;
+  si[5] = c12 / det;
+  si[6] = c20 / det;
+  si[7] = c21 / det;
+  si[8] = c22 / det;
+}
+
+namespace {
+
+// One normalisation step of the propagation: y (at the level where matrix b applies) becomes
+// a * (normalised modal amplitudes). grow = index of the first dominant mode (0 downward,
+// 1 upward); the other three modes are damped by eps^2.
+inline void prop_step(const Mat6& a, const Mat6& b, Mat63& y, Mat63& yr, double eps, int grow,
+                      bool rescale_yr) {
+  Mat63 t, tp;
+  Mat3 s, si;
+  cmatmul(b.data(), y.data(), 6, 6, 3, t.data());
+  for (int c = 0; c < 3; ++c)
+    for (int r = 0; r < 3; ++r) s[3 * c + r] = t[6 * c + 2 * r + grow];
+  cinv3(s, si);
+  cmatmul(t.data(), si.data(), 6, 3, 3, tp.data());
+  if (rescale_yr) {
+    Mat63 w;
+    cmatmul(yr.data(), si.data(), 6, 3, 3, w.data());
+    for (int i = 0; i < 18; ++i) yr[i] = eps * w[i];
+  }
+  const double eps2 = eps * eps;
+  const int damp = 1 - grow;
+  for (int c = 0; c < 3; ++c)
+    for (int r = 0; r < 3; ++r) {
+      tp[6 * c + 2 * r + grow] = r == c ? 1.0 : 0.0;
+      tp[6 * c + 2 * r + damp] *= eps2;
+    }
+  cmatmul(a.data(), tp.data(), 6, 6, 3, y.data());
+}
+
+}  // namespace
+
+void kogprop(const std::array<Mat6, NSUBMAX>& pa, const std::array<Mat6, NSUBMAX>& pb, int a,
+             int b, Mat63& y, Mat63& yr, double k, const Sublayers& sub) {
+  if (a < b) {
+    for (int i = a + 1; i <= b; ++i) {
+      const double eps = std::exp(-k * sub.hsub[i - 1]);
+      prop_step(pa[i - 1], pb[i - 1], y, yr, eps, 0, sub.lrec < i);
+      if (i == sub.lrec) ccopy(y.data(), yr.data(), 18);
+    }
+  } else if (a > b) {
+    for (int i = a - 1; i >= b; --i) {
+      const double eps = std::exp(-k * sub.hsub[i]);
+      prop_step(pa[i], pb[i], y, yr, eps, 1, i < sub.lrec);
+      if (i == sub.lrec) ccopy(y.data(), yr.data(), 18);
+    }
+  }
+}
+
+void kogpsv(const KernelInput& in, KernelWorkspace& ws, Diagnostics& diag, double k, Kern& kern) {
+  const Sublayers& sub = in.sub;
+  const LayerModel& model = in.model;
+  const int nsub = sub.nsub, lsrc = sub.lsrc, lrec = sub.lrec;
+
+  // Layer matrices of every sublayer, the half-space part included.
+  for (int i = 0; i < nsub; ++i) {
+    const int l = sub.lsub[i];
+    const cplx la = in.mod.la_c[l], mu = in.mod.mu_c[l];
+    const double rho = model.rho[l];
+    const double ztop = sub.zsub[i], zbot = sub.zsub[i] + sub.hsub[i];
+    const double za = i < lsrc ? zbot : ztop;
+    const double zb = i < lsrc ? ztop : zbot;
+    kogmat(ws.psv_a[i], k, za, la, mu, rho, in.gfactor, ws.nogravity);
+    kogmativ(ws.psv_b[i], k, zb, la, mu, rho, in.gfactor, ws.nogravity, diag);
+  }
+
+  // Surface solutions (columns): unit U with the surface stress and potential condition,
+  // unit V, and the potential exp(kz) of the outer space.
+  Mat63 y{}, yrup{};
+  const double sigma0 = in.surfwater == 0 ? -9820.0 * in.gfactor : 0.0;
+  const double q0 = in.surfwater == 0 ? -8.38579e-7 : 0.0;
+  y[0] = 1.0;
+  y[1] = sigma0;
+  y[5] = q0;
+  y[6 + 2] = 1.0;
+  y[12 + 4] = 1.0;
+  y[12 + 5] = k;
+  if (lrec == 0) yrup = y;
+  kogprop(ws.psv_a, ws.psv_b, 0, lsrc, y, yrup, k, sub);
+
+  // Bottom solutions: the three modes that decay with depth in the half-space.
+  Mat63 ylo{}, yrlo{};
+  const Mat6& ahs = ws.psv_a[nsub - 1];
+  for (int c = 0; c < 3; ++c)
+    for (int r = 0; r < 6; ++r) ylo[6 * c + r] = ahs[6 * (2 * c + 1) + r];
+  if (lrec == nsub - 1) yrlo = ylo;
+  kogprop(ws.psv_a, ws.psv_b, nsub - 1, lsrc, ylo, yrlo, k, sub);
+
+  // Source level: (upper solution) - (lower solution) = jump, for the four source types.
+  static constexpr int comp[6] = {0, 1, 2, 3, 6, 7};  // state row -> kernel component
+  Mat6 a;
+  for (int i = 0; i < 18; ++i) {
+    a[i] = y[i];
+    a[18 + i] = -ylo[i];
+  }
+  cplx x[6 * NSRC];  // 6 x 4, column j = source type j
+  for (int j = 0; j < NSRC; ++j)
+    for (int r = 0; r < 6; ++r)
+      x[6 * j + r] = in.jumps.sjump0[8 * j + comp[r]] + k * in.jumps.sjump1[8 * j + comp[r]];
+  int flag = 0;
+  cdgemp(a.data(), x, 6, NSRC, 0.0, flag);
+  if (flag == 0) {
+    diag.warning(std::string(" ") + msg::WARN_KOGPSV);
+    return;
+  }
+
+  for (int j = 0; j < NSRC; ++j) {
+    for (int r = 0; r < 6; ++r) {
+      cplx u(0.0, 0.0), w(0.0, 0.0);
+      for (int c = 0; c < 3; ++c) {
+        u += yrup[6 * c + r] * x[6 * j + c];
+        w += yrlo[6 * c + r] * x[6 * j + 3 + c];
+      }
+      cplx v;
+      if (lrec < lsrc)
+        v = u;
+      else if (lrec > lsrc)
+        v = w;
+      else
+        v = (u + w) / 2.0;  // mean of the two one-sided limits
+      kern[8 * j + comp[r]] = v;
+    }
+    if (lrec == 0) {
+      // free surface: report the normal stress as 0 and the outward gravity k*Phi
+      kern[8 * j + 1] = 0.0;
+      kern[8 * j + 7] = k * kern[8 * j + 6];
+    } else {
+      // dPhi/dz on the upper side = Q + 4 pi G rho_above U
+      const double rhoa = model.rho[sub.lsub[lrec - 1]];
+      kern[8 * j + 7] = kern[8 * j + 7] + FOURPIG * rhoa * kern[8 * j];
+    }
+  }
+}
+
+}  // namespace tirax

@@ -1,0 +1,233 @@
+#pragma once
+// The frequency-loop driver and the upper cut-off search, written against an abstract response
+// evaluator so that the step refinement, the search and the synthesis can be exercised with
+// synthetic responses. The program instantiates them with the wavenumber integration
+// (spectra/tixspec.cpp); the arithmetic is the same for any evaluator.
+//
+// An evaluator is callable as
+//   eval(int mode, int slot, int ir1, int ir2, cplx s, int nk, int nmax, double dk, double acc)
+// and must fill slot `slot` of the buffer for all components, source types and distances
+// ir1..ir2, leaving every other slot untouched (mode -1: elastic moduli whatever s is,
+// mode 0 / 1: moduli at s).
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "common/diagnostics.hpp"
+#include "common/error.hpp"
+#include "common/fortran_format.hpp"
+#include "common/messages.hpp"
+#include "common/state.hpp"
+#include "spectra/time_transform.hpp"
+
+namespace tirax {
+
+// What the spectral driver reads (distances, per-distance weights, depth of the half-space top)
+// and writes (the buffer, the console and the warning counter).
+struct SpectraView {
+  const double* r;           // distances [m], index 0..nr-1, increasing
+  const DepthGeometry& geo;  // zrec, zs, rsmooth, rweight
+  double hbot;               // top of the half-space in the sublayer stack [m]
+  GreenBuffer& grn;
+  Diagnostics& diag;
+};
+
+// Numerical constants of the driver.
+inline constexpr double PI_10 = 0.31415926535897953;  // initial and minimum wavenumber step scale
+inline constexpr int NKMAX = 100000;                   // wavenumber sample limit of tixwvint
+inline constexpr double CUTOFF_THRESHOLD = 0.05;      // relative spectral level of the cut-off
+inline constexpr int CUTOFF_MIN_PROBE = 64;           // smallest number of frequencies
+
+// Component groups of the convergence and cut-off norms: displacements {Uz, Ur, Ut},
+// stresses {Szz .. Stz}, tilts and rotation {Tr, Tt, Rot}, geoid {Gd}, gravity {Gr}.
+inline constexpr int NGROUP = 5;
+inline constexpr std::array<int, NCOMP> COMPGROUP = {0, 0, 0, 1, 1, 1, 1, 1, 1, 2, 2, 2, 3, 4};
+inline constexpr std::array<int, NGROUP + 1> GROUPSTART = {0, 3, 9, 12, 13, 14};
+
+// Weighted norms per (group g, source type t), layout [t][g]:
+//   norm = sum over ir of rweight(ir) * sum over c in g of |slot a - slot b|
+// (b < -1: |slot a| alone). Every component takes part, selected or not.
+using GroupNorms = std::array<std::array<double, NGROUP>, NSRC>;
+
+inline void group_norms(const GreenBuffer& grn, const DepthGeometry& geo, int ir1, int ir2,
+                        int slot_a, int slot_b, GroupNorms& norm) {
+  for (int t = 0; t < NSRC; ++t) {
+    norm[t].fill(0.0);
+    for (int ir = ir1; ir <= ir2; ++ir) {
+      for (int g = 0; g < NGROUP; ++g) {
+        double sum = 0;
+        for (int c = GROUPSTART[g]; c < GROUPSTART[g + 1]; ++c) {
+          const cplx a = grn.at(slot_a, ir, c, t);
+          sum += slot_b < -1 ? std::abs(a) : std::abs(a - grn.at(slot_b, ir, c, t));
+        }
+        norm[t][g] += geo.rweight[ir] * sum;
+      }
+    }
+  }
+}
+
+inline void set_slot(GreenBuffer& grn, int slot, int ir1, int ir2, cplx value) {
+  for (int t = 0; t < NSRC; ++t)
+    for (int c = 0; c < NCOMP; ++c)
+      for (int ir = ir1; ir <= ir2; ++ir) grn.at(slot, ir, c, t) = value;
+}
+
+inline void copy_slot(GreenBuffer& grn, int from, int to, int ir1, int ir2) {
+  for (int t = 0; t < NSRC; ++t)
+    for (int c = 0; c < NCOMP; ++c)
+      for (int ir = ir1; ir <= ir2; ++ir) grn.at(to, ir, c, t) = grn.at(from, ir, c, t);
+}
+
+// Wavenumber step settled by halving until two consecutive estimates (slot 1 against slot 0)
+// agree to `accuracy` in every weighted group norm. Starts from slot 0 = 0, so at least two
+// evaluations are made unless the response vanishes. Returns the final step; nk is set to the
+// number of wavenumber samples of that step.
+template <class Eval>
+double refine_step(SpectraView& v, Eval& eval, int mode, cplx s, int ir1, int ir2, double dk,
+                   double dkmin, double kmax, double accuracy, int& nk) {
+  GreenBuffer& grn = v.grn;
+  set_slot(grn, 0, ir1, ir2, cplx(0.0, 0.0));
+  GroupNorms N{}, D{};
+  for (;;) {
+    nk = static_cast<int>(kmax / dk);
+    eval(mode, 1, ir1, ir2, s, nk, NKMAX, dk, accuracy);
+    group_norms(grn, v.geo, ir1, ir2, 1, -2, N);
+    group_norms(grn, v.geo, ir1, ir2, 1, 0, D);
+    bool converged = true;
+    for (int t = 0; t < NSRC; ++t)
+      for (int g = 0; g < NGROUP; ++g)
+        if (!(D[t][g] <= accuracy * N[t][g])) converged = false;
+    if (converged) break;
+    if (dk <= dkmin) {
+      v.diag.warning(msg::WARN_TIXSPEC_ACC);
+      break;
+    }
+    copy_slot(grn, 1, 0, ir1, ir2);
+    dk = 0.5 * dk;
+  }
+  return dk;
+}
+
+struct CutoffResult {
+  int nf = 0;           // number of frequency samples (power of two, 64..NFMAX)
+  double fc = 0;        // cut-off frequency (nf - 1) * df [Hz]
+  bool filter = false;  // the search ran past NFMAX: the transform applies its low-pass
+};
+
+// Upper cut-off frequency: probes the postseismic spectrum (response minus the coseismic
+// response in slot -1) at frequency indices m - 1 = 0, 1, 3, 7, ... into slots 1, 2, 3, ...
+// and stops when no (group, source type) is above 5 % of its largest level so far, but not
+// before m reaches 64 and nt/2. Prints the NFMAX warning, the result line and the closing rule.
+template <class Eval>
+CutoffResult cutoff_search(SpectraView& v, Eval& eval, int ir1, int ir2, int nt, double df,
+                           int nk, double dk, double accuracy) {
+  GreenBuffer& grn = v.grn;
+  const double sigma = PI2_15 * df;
+  const int mmin = std::max(CUTOFF_MIN_PROBE, nt / 2);
+  GroupNorms A{}, M{};
+  int m = 1;
+  int slot = 1;
+  for (;;) {
+    eval(1, slot, ir1, ir2, cplx(sigma, PI2_15 * (m - 1) * df), nk, NKMAX, dk, accuracy);
+    for (int t = 0; t < NSRC; ++t)
+      for (int c = 0; c < NCOMP; ++c)
+        for (int ir = ir1; ir <= ir2; ++ir)
+          grn.at(slot, ir, c, t) = grn.at(slot, ir, c, t) - grn.at(-1, ir, c, t);
+    group_norms(grn, v.geo, ir1, ir2, slot, -2, A);
+    bool significant = false;
+    for (int t = 0; t < NSRC; ++t) {
+      for (int g = 0; g < NGROUP; ++g) {
+        M[t][g] = std::max(M[t][g], A[t][g]);
+        if (A[t][g] > CUTOFF_THRESHOLD * M[t][g]) significant = true;
+      }
+    }
+    if ((!significant || m > NFMAX) && m >= mmin) break;
+    ++slot;
+    m *= 2;
+  }
+
+  CutoffResult res;
+  if (m > NFMAX) {
+    v.diag.warning(std::string(msg::WARN_NFMAX_HEAD) + fmt::I(NFMAX, 5) + msg::WARN_NFMAX_TAIL);
+    res.nf = NFMAX;
+    res.fc = (NFMAX - 1) * df;
+    res.filter = true;
+  } else {
+    res.nf = m;
+    res.fc = (m - 1) * df;
+    res.filter = false;
+  }
+  v.diag.line(fmt::I(res.nf, 6) + msg::FREQUENCIES_USED + fmt::E(res.fc, 12, 5) +
+              msg::FREQUENCIES_UNIT);
+  v.diag.line(msg::SUBPROFILE_RULE);
+  return res;
+}
+
+// Frequency-loop driver for the distances ir1..ir2 (0-based, inclusive) of one sub-profile:
+// settles the wavenumber step, stores the coseismic response (slot -1) and packs the time
+// series into slots 1..(nt+1)/2 (sample 1 coseismic, samples 2..nt postseismic at (n-1)*dt).
+template <class Eval>
+void spectral_synthesis(SpectraView& v, Eval&& eval, int isp, int ir1, int ir2, int nt,
+                        double dt, double accuracy) {
+  if (nt > NTMAX) throw TiraxError(msg::ERR_NT_BUFFER);
+  GreenBuffer& grn = v.grn;
+  const DepthGeometry& geo = v.geo;
+
+  v.diag.line(msg::SUBPROFILE_RULE);
+  v.diag.line(fmt::I(isp, 3) + msg::SUBPROFILE_TITLE + fmt::F(v.r[ir1] / 1000.0, 12, 4) +
+              msg::SUBPROFILE_ARROW + fmt::F(v.r[ir2] / 1000.0, 12, 4) + msg::SUBPROFILE_UNIT);
+
+  const double dz = geo.zrec - geo.zs;
+  const double rc = (v.r[ir1] + v.r[ir2]) / 2.0 + geo.rsmooth[ir1];
+  const double dk0 = PI_10 / std::sqrt(dz * dz + rc * rc);
+  const double dkmin = accuracy * PI_10 / std::sqrt(v.hbot * v.hbot + rc * rc);
+  const double kmax = 2.0 * (PI2_15 / rc);
+  const double df = 1.0 / (2.0 * nt * dt);
+  const double sigma = PI2_15 * df;
+
+  // Wavenumber step: first on the coseismic response, then, from four times that step, on the
+  // response at the lowest complex frequency sigma + i df.
+  int nk = 0;
+  double dk = refine_step(v, eval, -1, cplx(0.0, 0.0), ir1, ir2, dk0, dkmin, kmax, accuracy, nk);
+  dk = refine_step(v, eval, 1, cplx(sigma, df), ir1, ir2, 4.0 * dk, dkmin, kmax, accuracy, nk);
+
+  // Coseismic response with the final step.
+  eval(-1, -1, ir1, ir2, cplx(0.0, 0.0), nk, NKMAX, dk, accuracy);
+
+  if (nt <= 2) {
+    if (nt == 2) eval(0, 0, ir1, ir2, cplx(0.0, 0.0), nk, NKMAX, dk, accuracy);
+    for (int t = 0; t < NSRC; ++t) {
+      for (int c = 0; c < NCOMP; ++c) {
+        for (int ir = ir1; ir <= ir2; ++ir) {
+          const double cos0 = grn.at(-1, ir, c, t).real();
+          const double post = nt == 2 ? grn.at(0, ir, c, t).real() - cos0 : 0.0;
+          grn.at(1, ir, c, t) = cplx(cos0, post);
+        }
+      }
+      for (int ir = ir1; ir <= ir2; ++ir) {
+        cplx& gr = grn.at(1, ir, GR, t);
+        const cplx uz = grn.at(1, ir, UZ, t);
+        gr = cplx(gr.real() + FREE_AIR * uz.real(), gr.imag() + FREE_AIR * uz.imag());
+      }
+    }
+    return;
+  }
+
+  v.diag.line(msg::FINDING_CUTOFF);
+  const CutoffResult cut = cutoff_search(v, eval, ir1, ir2, nt, df, nk, dk, accuracy);
+  for (int j = 0; j < cut.nf; ++j)
+    eval(1, j + 1, ir1, ir2, cplx(sigma, PI2_15 * j * df), nk, NKMAX, dk, accuracy);
+
+  TransformSetup ts;
+  ts.nf = cut.nf;
+  ts.df = df;
+  ts.fc = cut.fc;
+  ts.filter = cut.filter;
+  ts.nt = nt;
+  ts.dt = dt;
+  TransformWork work;  // fixed-size, on the stack: nothing is allocated per sub-profile
+  time_transform(grn, ir1, ir2, ts, work);
+}
+
+}  // namespace tirax

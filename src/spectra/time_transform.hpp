@@ -1,0 +1,42 @@
+#pragma once
+// Time-domain transform: spectra along Re s = sigma -> coseismic value + postseismic series.
+#include <array>
+
+#include "common/state.hpp"
+
+namespace tirax {
+
+// Fixed-size work storage of the transform, reused for every series (no allocation per series).
+struct TransformWork {
+  // w[j], j = 0..L-1 (L = 2 nf): the spectrum to transform (frequency index j), then the
+  // transform result at time j*dt'.
+  std::array<cplx, 2 * NFMAX> w{};
+  // p[k], k = 0..L-1: running integral, the postseismic value at time k*dt' (p[0] = 0).
+  std::array<double, 2 * NFMAX> p{};
+  // s[n], n = 1..2*Mz: output samples before packing (s[1] coseismic, s[n+1] at time n*dt);
+  // s[0] is unused.
+  std::array<double, 2 * NFMAX + 1> s{};
+};
+
+// Parameters of one transform, fixed by the cut-off search and the frequency loop.
+struct TransformSetup {
+  int nf = 0;           // frequency samples (power of two, 64..NFMAX)
+  double df = 0;        // frequency step [Hz] = 1 / (2 nt dt)
+  double fc = 0;        // cut-off frequency (nf - 1) * df
+  bool filter = false;  // anti-alias low-pass (set when the cut-off search hit NFMAX)
+  int nt = 0;           // output samples
+  double dt = 0;        // output time step [s]
+};
+
+// One series. ser[slot + 1] is slot `slot` (-1..NFMAX) of one (distance, component, source)
+// run of the Green's-function buffer: ser[0] the coseismic response, ser[j + 2] the spectrum at
+// s_j = sigma + i 2 pi j df (j = 0..nf-1). On return slots 1..(nt+1)/2 hold the packed series:
+// sample 1 (coseismic, real part of slot -1) and the postseismic samples at n*dt, two per slot.
+void transform_series(cplx* ser, const TransformSetup& ts, TransformWork& work);
+
+// All selected (component, source type) series of the distances ir1..ir2 (0-based,
+// inclusive), followed by the free-air term Gr += FREE_AIR * Uz on the packed samples.
+void time_transform(GreenBuffer& grn, int ir1, int ir2, const TransformSetup& ts,
+                    TransformWork& work);
+
+}  // namespace tirax

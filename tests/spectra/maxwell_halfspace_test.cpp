@@ -1,0 +1,198 @@
+// Homogeneous Maxwell half-space without gravity. There the reduced kernels vanish and every
+// spectrum is the closed-form point-source response with the complex moduli at s minus the
+// elastic one. The synthesis of the time series (step refinement, cut-off search, damped FFT
+// and time integration) must reproduce the inverse Laplace transform of (H(s) - H_el) / s,
+// computed here by a different method: Talbot's contour integral on a deformed Bromwich path.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <array>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include "common/context.hpp"
+#include "model/rheology.hpp"
+#include "spectra/spectra_core.hpp"
+#include "wavenumber/addback.hpp"
+#include "wavenumber/bessel.hpp"
+#include "wavenumber/tixwvint.hpp"
+
+namespace tirax {
+namespace {
+
+// Fixed Talbot inversion (Abate and Valko): f(t) from F(s) with M nodes on the contour
+// s(theta) = r theta (cot theta + i), r = 2M / (5t).
+// laplace(s) returns a vector of transforms; the result holds the real time functions.
+template <class F>
+std::vector<double> talbot(F&& laplace, double t, int M = 24) {
+  const double r = 2.0 * M / (5.0 * t);
+  const std::vector<cplx> f0 = laplace(cplx(r, 0.0));
+  std::vector<double> sum(f0.size());
+  for (std::size_t i = 0; i < f0.size(); ++i) sum[i] = 0.5 * std::exp(r * t) * f0[i].real();
+  for (int k = 1; k < M; ++k) {
+    const double th = k * M_PI / M;
+    const double cot = std::cos(th) / std::sin(th);
+    const cplx s(r * th * cot, r * th);
+    const cplx w = std::exp(t * s) * cplx(1.0, th + (th * cot - 1.0) * cot);
+    const std::vector<cplx> fk = laplace(s);
+    for (std::size_t i = 0; i < fk.size(); ++i) sum[i] += std::real(w * fk[i]);
+  }
+  for (auto& v : sum) v *= r / M;
+  return sum;
+}
+
+TEST(MaxwellHalfspace, TalbotInversionReference) {
+  // The tool itself: 1/(s (s + b)) -> (1 - exp(-b t)) / b, and 1/s^2 -> t.
+  for (double t : {0.1, 1.0, 7.0}) {
+    auto f = talbot([](cplx s) { return std::vector<cplx>{1.0 / (s * (s + 0.5)), 1.0 / (s * s)}; }, t);
+    EXPECT_NEAR(f[0], (1 - std::exp(-0.5 * t)) / 0.5, 1e-8);
+    EXPECT_NEAR(f[1], t, 1e-8 * t);
+  }
+}
+
+struct HalfSpace {
+  RunParams par;
+  LayerModel model;
+  Sublayers sub;
+  DepthGeometry geo;
+  BesselTable jtab;  // not used by the closed-form terms
+  std::unique_ptr<WvintWorkspace> ws = std::make_unique<WvintWorkspace>();
+  GreenBuffer grn;
+  std::ostringstream console;
+  Diagnostics diag;
+
+  HalfSpace(const std::vector<double>& r, double zrec, double zs, double etm) {
+    model.nlay = 1;
+    model.la[0] = 3.2e10;
+    model.mu[0] = 3.0e10;
+    model.rho[0] = 3000;
+    model.etm[0] = etm;
+    model.etk[0] = 0;
+    model.alpha[0] = 1;
+    model.elastic[0] = etm <= 0;
+    sub.nsub = 1;
+    sub.lsub[0] = 0;
+    par.nr = static_cast<int>(r.size());
+    std::copy(r.begin(), r.end(), par.r.begin());
+    geo.zrec = zrec;
+    geo.zs = zs;
+    double rsmin = 1e300;
+    for (int i = 1; i < par.nr; ++i) rsmin = std::min(rsmin, 0.5 * (r[i] - r[i - 1]));
+    const double dz = zrec - zs;
+    for (int i = 0; i < par.nr; ++i) {
+      geo.rsmooth[i] = std::max(rsmin, 0.1 * std::sqrt(dz * dz + r[i] * r[i]));
+      geo.rweight[i] = dz * dz + (r[i] + geo.rsmooth[i]) * (r[i] + geo.rsmooth[i]);
+    }
+    grn.allocate(par.nr);
+    diag.out = &console;
+  }
+  SpectralContext ctx() { return {par, model, sub, geo, jtab, *ws, grn, diag}; }
+
+  // The spectrum of slot `slot` when the reduced kernels vanish.
+  void closed_form(int mode, int slot, int ir1, int ir2, cplx s) {
+    SpectralContext c = ctx();
+    for (int t = 0; t < NSRC; ++t)
+      for (int k = 0; k < NCOMP; ++k)
+        for (int ir = ir1; ir <= ir2; ++ir) grn.at(slot, ir, k, t) = 0.0;
+    Moduli mod;
+    complex_moduli(model, s, mode, mod);
+    halfspace_addback(c, mod, slot, ir1, ir2);
+  }
+
+  // Inverse Laplace transform of (H(s) - H_el)/s at time t for one distance: [t*NCOMP + c].
+  std::vector<double> reference(int ir, double t) {
+    std::vector<double> out = talbot(
+        [&](cplx s) {
+          closed_form(1, NFMAX, ir, ir, s);
+          std::vector<cplx> v(NSRC * NCOMP);
+          for (int q = 0; q < NSRC; ++q)
+            for (int c = 0; c < NCOMP; ++c) v[q * NCOMP + c] = grn.at(NFMAX, ir, c, q) / s;
+          return v;
+        },
+        t);
+    for (int q = 0; q < NSRC; ++q) out[q * NCOMP + GR] += FREE_AIR * out[q * NCOMP + UZ];
+    return out;
+  }
+};
+
+double sample(const GreenBuffer& g, int n, int ir, int c, int t) {
+  return n % 2 ? g.at((n + 1) / 2, ir, c, t).real() : g.at(n / 2, ir, c, t).imag();
+}
+
+TEST(MaxwellHalfspace, SeriesEqualInvertedClosedForm) {
+  const double etm = 1e19, tau = etm / 3.0e10;  // Maxwell time, about 10.6 years
+  HalfSpace hs({4e3, 8e3, 16e3}, 2e3, 10e3, etm);
+  const int nt = 512;
+  const double dt = 2.0 * tau / (nt - 1);
+  SpectraView v{hs.par.r.data(), hs.geo, 10e3, hs.grn, hs.diag};
+  auto eval = [&](int mode, int slot, int i1, int i2, cplx s, int, int, double, double) {
+    hs.closed_form(mode, slot, i1, i2, s);
+  };
+  spectral_synthesis(v, eval, 1, 0, 2, nt, dt, 0.1);
+  int nf = 0;
+  {
+    std::istringstream in(hs.console.str());
+    for (std::string l; std::getline(in, l);)
+      if (l.find(" frequencies will be used") != std::string::npos) nf = std::stoi(l.substr(0, 6));
+  }
+  ASSERT_GE(nf, 64);
+  const double factor = std::exp(M_PI / nf);
+
+  for (int ir = 0; ir < 3; ++ir) {
+    // Every 7th sample and the last one.
+    std::vector<int> at;
+    for (int n = 2; n <= nt; n += 7) at.push_back(n);
+    at.push_back(nt);
+    std::vector<std::vector<double>> ref(nt + 1);
+    for (int n : at) ref[n] = hs.reference(ir, (n - 1) * dt);
+    for (int q = 0; q < NSRC; ++q) {
+      // Largest value per component, and per group of like components (a component that
+      // vanishes identically is judged against its group).
+      std::array<double, NCOMP> vmax{};
+      std::array<double, NGROUP> gmax{};
+      for (int c = 0; c < NCOMP; ++c) {
+        for (int n : at) vmax[c] = std::max(vmax[c], std::abs(ref[n][q * NCOMP + c]));
+        gmax[COMPGROUP[c]] = std::max(gmax[COMPGROUP[c]], vmax[c]);
+      }
+      for (int c = 0; c < NCOMP; ++c) {
+        if (!compsel(q, c)) continue;
+        EXPECT_EQ(sample(hs.grn, 1, ir, c, q), 0.0);  // elastic minus elastic
+        double err = 0;
+        for (int n : at)
+          err = std::max(err, std::abs(sample(hs.grn, n, ir, c, q) / factor - ref[n][q * NCOMP + c]));
+        const double scale = std::max(vmax[c], 1e-6 * gmax[COMPGROUP[c]]);
+        EXPECT_LE(err, 0.015 * scale) << "ir " << ir << " src " << q << " comp " << c;
+      }
+    }
+  }
+}
+
+// nt = 2: the second sample is the fully relaxed change, the long-time limit of the series.
+TEST(MaxwellHalfspace, TwoSamplesGiveRelaxedLimit) {
+  const double etm = 1e19, tau = etm / 3.0e10;
+  HalfSpace hs({4e3, 8e3, 16e3}, 2e3, 10e3, etm);
+  SpectraView v{hs.par.r.data(), hs.geo, 10e3, hs.grn, hs.diag};
+  auto eval = [&](int mode, int slot, int i1, int i2, cplx s, int, int, double, double) {
+    hs.closed_form(mode, slot, i1, i2, s);
+  };
+  spectral_synthesis(v, eval, 1, 0, 2, 2, tau, 0.1);
+  // Long after the Maxwell time the series has settled (to all printed digits at 50 tau).
+  for (int ir = 0; ir < 3; ++ir) {
+    const std::vector<double> ref = hs.reference(ir, 50.0 * tau);
+    for (int q = 0; q < NSRC; ++q) {
+      std::array<double, NGROUP> gmax{};
+      for (int c = 0; c < NCOMP; ++c)
+        gmax[COMPGROUP[c]] = std::max(gmax[COMPGROUP[c]], std::abs(ref[q * NCOMP + c]));
+      for (int c = 0; c < NCOMP; ++c) {
+        EXPECT_EQ(sample(hs.grn, 1, ir, c, q), 0.0);
+        EXPECT_NEAR(sample(hs.grn, 2, ir, c, q), ref[q * NCOMP + c], 1e-6 * gmax[COMPGROUP[c]])
+            << ir << " " << q << " " << c;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tirax
