@@ -1,5 +1,6 @@
 #include "driver/run.hpp"
 
+#include <cmath>
 #include <ctime>
 #include <istream>
 #include <memory>
@@ -47,6 +48,25 @@ void clear_buffer(GreenBuffer& grn, int nr) {
         cplx* s = grn.series(ir, c, t);
         for (int k = 1; k <= NFMAX; ++k) s[k + 1] = cplx(0.0, 0.0);
       }
+}
+
+// A series that is not finite would end up as "NaN" in the tables and as -2147483648 in the
+// collection file, silently unusable. The run stops instead, before the blocks of the source
+// depth are written, so the files keep their headers and the blocks already finished.
+void check_finite(const GreenBuffer& grn, int nr, int nt, double zs) {
+  for (int t = 0; t < NSRC; ++t)
+    for (int c = 0; c < NCOMP; ++c) {
+      if (!compsel(t, c)) continue;
+      for (int ir = 0; ir < nr; ++ir) {
+        const cplx* s = grn.series(ir, c, t);
+        for (int n = 1; n <= nt; ++n) {
+          if (!std::isfinite(packed_sample(s, n))) {
+            throw TiraxError(std::string(msg::ERR_NONFINITE_RESULT) + "\n" +
+                             msg::AT_SOURCE_DEPTH + fmt::E(zs, 13, 4));
+          }
+        }
+      }
+    }
 }
 
 }  // namespace
@@ -104,6 +124,8 @@ int run_tirax(int argc, char** argv, std::istream& in, std::ostream& out) {
       for (const auto& [ir1, ir2] : split_subprofiles(par, geo)) {
         tixspec(ctx, ++isp, ir1, ir2, par.nt, par.dt, par.accuracy);
       }
+
+      check_finite(*grn, par.nr, par.nt, zs);
 
       const int src_layer = sub.lsub[static_cast<std::size_t>(sub.lsrc)];
       coll.write_source(par.nt, zs, model, src_layer);
