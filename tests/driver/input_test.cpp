@@ -158,7 +158,11 @@ TEST(Input, SourceAndReceiverGrids) {
   };
   for (const auto& c : zr) {
     SCOPED_TRACE(c.line);
-    const RunParams p = read_with(0, c.line);
+    // Distances from 1 km: receiver depths equal to a source depth at distance 0 are rejected.
+    auto d = base_data_lines();
+    d[0] = c.line;
+    d[1] = "4  1.0  30.0  2.0";
+    const RunParams p = read(input_text(d));
     EXPECT_EQ(p.nzrec, c.nzrec);
     EXPECT_NEAR(p.dzrec, 1000 * c.dzrec, 1e-9);
     if (p.nzrec > 1) {
