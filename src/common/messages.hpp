@@ -52,6 +52,8 @@ inline constexpr const char* ERR_TWINDOW_RANGE =
     "Error in input: time window out of range (time or frequency step not representable)!";
 inline constexpr const char* ERR_DEPTH_RANGE =
     "Error in input: depth beyond the Earth's radius (6371 km)!";
+inline constexpr const char* ERR_DISTANCE_STEPS =
+    "Error in input: distance steps vanish in rounding (sampling ratio too large or range too small)!";
 inline constexpr const char* ERR_DENSITY = "Error in input: density must be positive!";
 inline constexpr const char* ERR_FLUID_LAYER =
     "Error in input: fluid layer (vs = 0 down to the next profile point or in the half-space); "

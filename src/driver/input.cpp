@@ -321,6 +321,12 @@ RunParams read_input(std::istream& in, const std::string& name) {
                                                         (par.samp_ratio - 1.0) /
                                                         static_cast<double>(par.nr - 2));
       }
+      // A huge sampling ratio (or a tiny range) makes the first steps vanish in rounding:
+      // the list must still increase strictly and end finite.
+      for (int i = 1; i < par.nr; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        if (!(par.r[k] > par.r[k - 1]) || !std::isfinite(par.r[k])) rd.fail(msg::ERR_DISTANCE_STEPS);
+      }
     }
   }
 
