@@ -50,10 +50,12 @@ void clear_buffer(GreenBuffer& grn, int nr) {
       }
 }
 
+}  // namespace
+
 // A series that is not finite would end up as "NaN" in the tables and as -2147483648 in the
 // collection file, silently unusable. The run stops instead, before the blocks of the source
 // depth are written, so the files keep their headers and the blocks already finished.
-void check_finite(const GreenBuffer& grn, int nr, int nt, double zs) {
+void check_finite_results(const GreenBuffer& grn, int nr, int nt, double zs) {
   for (int t = 0; t < NSRC; ++t)
     for (int c = 0; c < NCOMP; ++c) {
       if (!compsel(t, c)) continue;
@@ -68,8 +70,6 @@ void check_finite(const GreenBuffer& grn, int nr, int nt, double zs) {
       }
     }
 }
-
-}  // namespace
 
 int run_tirax(int argc, char** argv, std::istream& in, std::ostream& out) {
   welcome_banner(out);
@@ -125,7 +125,7 @@ int run_tirax(int argc, char** argv, std::istream& in, std::ostream& out) {
         tixspec(ctx, ++isp, ir1, ir2, par.nt, par.dt, par.accuracy);
       }
 
-      check_finite(*grn, par.nr, par.nt, zs);
+      check_finite_results(*grn, par.nr, par.nt, zs);
 
       const int src_layer = sub.lsub[static_cast<std::size_t>(sub.lsrc)];
       coll.write_source(par.nt, zs, model, src_layer);
