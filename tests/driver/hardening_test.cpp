@@ -129,6 +129,28 @@ TEST(Hardening, MalformedFilesEndInAClearMessage) {
   }
 }
 
+// An endless stream without line ends (a device such as /dev/zero given as the input file):
+// the reader stops after the first 181 characters of the data line instead of reading on.
+TEST(Hardening, EndlessLineStopsTheReader) {
+  struct Endless : std::streambuf {
+    char buf[4096] = {};
+    long long served = 0;
+    int_type underflow() override {
+      served += static_cast<long long>(sizeof buf);
+      setg(buf, buf, buf + sizeof buf);
+      return traits_type::to_int_type(buf[0]);
+    }
+  } src;
+  std::istream in(&src);
+  try {
+    read_input(in, "/dev/zero");
+    ADD_FAILURE() << "no error";
+  } catch (const TiraxError& e) {
+    EXPECT_EQ(std::string(e.what()), std::string(msg::ERR_LINE_LONG) + at_line(1, std::string(100, '?') + "..."));
+  }
+  EXPECT_LE(src.served, 4096);
+}
+
 // Line ends, separators and marks that must read exactly like the plain file.
 TEST(Hardening, FileVariantsReadLikeThePlainFile) {
   const std::string plain = base_with({});
