@@ -105,7 +105,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const tirax::GradientLayers grad = tirax::build_gradient_layers(par);
   tirax::LayerModel model;
   std::ostringstream listing;
-  if (tirax::discretize_model(grad, model, listing) != 0) return 0;  // lmax overflow: fatal
+  try {
+    if (tirax::discretize_model(grad, model, listing) != 0) return 0;  // lmax overflow: fatal
+    tirax::check_model_values(model);
+  } catch (const tirax::TiraxError&) {
+    return 0;
+  }
   check_model(model);
   tirax::Sublayers sub;
   // A few receiver depths are enough: the rest repeat the same construction.

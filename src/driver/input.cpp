@@ -448,6 +448,8 @@ RunParams read_input(std::istream& in, const std::string& name) {
     if (p.la <= 0.0) rd.fail(msg::ERR_VPVS);
     // A negative density with vp < sqrt(2) vs passes the test above with mu < 0.
     if (rho <= 0.0) rd.fail(msg::ERR_DENSITY);
+    // The model starts at the surface: a profile point above it has no meaning.
+    if (depth < 0.0) rd.fail(msg::ERR_NEG_PROFILE_DEPTH);
     if (depth > ZMAX) rd.fail(msg::ERR_DEPTH_RANGE);
     // No transient element when its viscosity is not positive or alpha = 1.
     if (etk <= 0.0 || alpha == 1.0) {
@@ -495,6 +497,20 @@ RunParams read_input(std::istream& in, const std::string& name) {
     }
   }
   return par;
+}
+
+void check_model_values(const LayerModel& model) {
+  for (int l = 0; l < model.nlay; ++l) {
+    const auto i = static_cast<std::size_t>(l);
+    const double v[] = {model.thick[i], model.la[i],  model.mu[i],   model.rho[i],
+                        model.etk[i],   model.etm[i], model.alpha[i]};
+    bool ok = model.la[i] > 0.0 && model.mu[i] > 0.0 && model.rho[i] > 0.0;
+    for (double x : v) ok = ok && std::isfinite(x);
+    if (!ok) {
+      throw TiraxError(std::string(msg::ERR_MODEL_NOT_FINITE) + "\n" + msg::AT_MODEL_LAYER +
+                       std::to_string(l + 1));
+    }
+  }
 }
 
 RunParams read_input_file(const std::string& path) {

@@ -29,6 +29,11 @@ namespace tirax {
 // shown in the table headers). All values are converted to SI units and adjusted.
 RunParams read_input(std::istream& in, const std::string& name);
 
+// Checks the model layers made from an accepted profile: every value finite and la, mu and
+// rho positive. Reading guarantees this except where the interpolation between two profile
+// points of huge values overflows; fatal (naming the 1-based model layer) otherwise.
+void check_model_values(const LayerModel& model);
+
 // Opens the file (fatal if it cannot be opened), then read_input.
 RunParams read_input_file(const std::string& path);
 

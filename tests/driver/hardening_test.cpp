@@ -210,7 +210,8 @@ TEST(Hardening, MeaninglessModelsStopBeforeAnyOutput) {
     const char* what;
     std::vector<std::pair<int, std::string>> changes;  // index 10 = nprof: profile rebuilt
     std::string message;
-    int line;  // data index of the line named
+    int line;  // data index of the line named (-1: the model layer named in `tail`)
+    std::string tail = "";
   };
   const Case cases[] = {
       {"vs = 0 everywhere", {{10, "1"}, {11, "1 " + fluid}}, msg::ERR_FLUID_LAYER, 11},
@@ -227,6 +228,11 @@ TEST(Hardening, MeaninglessModelsStopBeforeAnyOutput) {
       {"source at the receiver, distance 0", {{0, "0.0 10.0 5.0 1"}}, msg::ERR_SOURCE_AT_RECEIVER, 2},
       {"source at the receiver, one distance 0", {{0, "10.0 10.0 1.0 1"}, {1, "1 0.0 0.0 1"}},
        msg::ERR_SOURCE_AT_RECEIVER, 2},
+      {"profile point above the surface", {{11, "1 -5.0 6.0 3.46 2700.0 0 0 1"}}, msg::ERR_NEG_PROFILE_DEPTH, 11},
+      // Found by the fuzzer (there with a profile point 1e189 km above the surface): profile
+      // values so large that the interpolation into model layers overflows.
+      {"model values overflow", {{11, "1 0.0 6.0 3.46 1e300 0 0 1"}, {12, "2 6000.0 6.0 3.46 2700.0 0 0 1"}},
+       msg::ERR_MODEL_NOT_FINITE, -1, std::string("\n") + msg::AT_MODEL_LAYER + "1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -240,7 +246,9 @@ TEST(Hardening, MeaninglessModelsStopBeforeAnyOutput) {
     const auto before = snapshot(tmp.path);
     const ProcessResult r = run_binary(tmp.path, "in.inp");
     EXPECT_NE(r.status, 0);
-    const std::string expected = "\n" + c.message + at_line(file_line_of(c.line), d[static_cast<std::size_t>(c.line)]) + "\n";
+    const std::string tail =
+        c.line >= 0 ? at_line(file_line_of(c.line), d[static_cast<std::size_t>(c.line)]) : c.tail;
+    const std::string expected = "\n" + c.message + tail + "\n";
     EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
     EXPECT_EQ(snapshot(tmp.path), before);
   }
