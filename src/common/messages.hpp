@@ -58,6 +58,8 @@ inline constexpr const char* ERR_NEG_PROFILE_DEPTH = "Error in input: negative d
 inline constexpr const char* ERR_MODEL_NOT_FINITE =
     "Error: the layer model holds values that are not finite numbers (profile values too large)!";
 inline constexpr const char* AT_MODEL_LAYER = "  at model layer ";
+inline constexpr const char* ERR_DISTANCE_RANGE =
+    "Error in input: distance beyond half the Earth's circumference (20015 km)!";
 inline constexpr const char* ERR_DENSITY = "Error in input: density must be positive!";
 inline constexpr const char* ERR_FLUID_LAYER =
     "Error in input: fluid layer (vs = 0 down to the next profile point or in the half-space); "

@@ -258,6 +258,8 @@ double scaled(const LineReader& rd, const Tokens& t, std::size_t k, double facto
 
 // The model is a flat half-space; a depth below the Earth's centre has no meaning.
 constexpr double ZMAX = 6371.0e3;  // Earth's radius [m]
+// Nor an epicentral distance beyond the antipode: pi times the Earth's radius, 20015 km.
+constexpr double RMAX = 20015.0e3;  // [m]
 
 }  // namespace
 
@@ -302,6 +304,7 @@ RunParams read_input(std::istream& in, const std::string& name) {
     par.r2 = std::max(ra, rb);
     if (par.r1 < 0.0 || par.r2 < 0.0 || par.nr < 1) rd.fail(msg::ERR_NR);
     if (par.nr > NRMAX) rd.fail(msg::ERR_NR_MAX);
+    if (par.r2 > RMAX) rd.fail(msg::ERR_DISTANCE_RANGE);
     if (par.nr == 1 || par.r1 == par.r2) {
       par.nr = 1;
       par.r2 = par.r1;

@@ -228,6 +228,9 @@ TEST(Hardening, MeaninglessModelsStopBeforeAnyOutput) {
       {"source at the receiver, distance 0", {{0, "0.0 10.0 5.0 1"}}, msg::ERR_SOURCE_AT_RECEIVER, 2},
       {"source at the receiver, one distance 0", {{0, "10.0 10.0 1.0 1"}, {1, "1 0.0 0.0 1"}},
        msg::ERR_SOURCE_AT_RECEIVER, 2},
+      // Found by the fuzzer (there 1e196 km): a distance so large that its square overflows
+      // in the smoothing length, leaving no wavenumber step.
+      {"distance beyond the antipode", {{1, "4 0.1 20016.0 2.0"}}, msg::ERR_DISTANCE_RANGE, 1},
       {"profile point above the surface", {{11, "1 -5.0 6.0 3.46 2700.0 0 0 1"}}, msg::ERR_NEG_PROFILE_DEPTH, 11},
       // Found by the fuzzer (there with a profile point 1e189 km above the surface): profile
       // values so large that the interpolation into model layers overflows.
