@@ -12,8 +12,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <limits>
 #include <sstream>
 #include <thread>
@@ -71,10 +69,12 @@ TEST(Hardening, MalformedFilesEndInAClearMessage) {
   const std::string eof_first = std::string(msg::ERR_EOF) + "\n" + msg::AFTER_INPUT_LINE;
   const std::string garbage = std::string("\x00\x01\x7f\xff\xfe", 5) + "garbage\x1b[2J";
   const std::string long_data = "0.05" + std::string(200, ' ') + "1";
-  const std::string tail_after_comments = base_with({});
   const Case cases[] = {
       {"empty file", "", eof_first + "receiver depths and surface switch"},
-      {"comments only", "# one\n   # two\n\n\t\n", ""},  // see below: a tab line is data
+      // Only the space is a blank: a line holding a tab is a data line, without values here.
+      {"comments and a line of a tab", "# one\n   # two\n\n\t\n",
+       std::string(msg::ERR_TOO_FEW) + "4 needed, 0 found: receiver depths and surface switch)" +
+           at_line(4, "\t")},
       {"only blank and comment lines", "# one\n   # two\n\n   \n",
        eof_first + "receiver depths and surface switch after input line 4"},
       {"binary garbage", garbage + "\n" + base_with({}),
@@ -115,15 +115,7 @@ TEST(Hardening, MalformedFilesEndInAClearMessage) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    std::string text = c.text;
-    if (std::string(c.what) == "comments only") {
-      // A line holding a tab is a data line (only the space is a blank): no values on it.
-      EXPECT_EQ(error_of(text), std::string(msg::ERR_TOO_FEW) +
-                                    "4 needed, 0 found: receiver depths and surface switch)" +
-                                    at_line(4, "\t"));
-      continue;
-    }
-    const std::string m = error_of(text);
+    const std::string m = error_of(c.text);
     EXPECT_EQ(m, c.message);
     for (char ch : m) EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 && ch != '\n' && ch != '\t');
   }
