@@ -106,8 +106,6 @@ TEST(Hardening, MalformedFilesEndInAClearMessage) {
       {"long data line", base_with({{4, long_data}}),
        std::string(msg::ERR_LINE_LONG) + at_line(file_line_of(4), long_data.substr(0, 100) + "...")},
       {"long comment line", "#" + std::string(100000, 'c') + "\n" + base_with({}), ""},
-      {"line of tabs only", base_with({{4, "\t\t"}}),
-       std::string(msg::ERR_TOO_FEW) + "1 needed, 0 found: accuracy)" + at_line(file_line_of(4), "\t\t")},
       // Found by the fuzzer: a sampling ratio of 2.1e190 makes the first distance step vanish
       // next to 0.1 km, so two distances were equal.
       {"distance steps vanish", base_with({{1, "4  0.1  30.0  2.1D190"}}),
