@@ -46,6 +46,26 @@ inline constexpr const char* ERR_NEG_ZREC = "Error: negative receiver depth!";
 inline constexpr const char* ERR_NZREC_MAX = "Error: too many receiver depths!";
 inline constexpr const char* ERR_NT_MAX = "Error: max. no of time samples (2048) exceeded!";
 inline constexpr const char* ERR_NPROF = "Error: wrong no of profile lines (nprof <= 0)!";
+inline constexpr const char* ERR_INPUT_IS_DIR = "Error: the input file is a directory: ";
+inline constexpr const char* ERR_READ_INPUT = "Error: cannot read input file: ";
+inline constexpr const char* ERR_TWINDOW_RANGE =
+    "Error in input: time window out of range (time or frequency step not representable)!";
+inline constexpr const char* ERR_DEPTH_RANGE =
+    "Error in input: depth beyond the Earth's radius (6371 km)!";
+inline constexpr const char* ERR_DISTANCE_STEPS =
+    "Error in input: distance steps vanish in rounding (sampling ratio too large or range too small)!";
+inline constexpr const char* ERR_NEG_PROFILE_DEPTH = "Error in input: negative depth of a profile point!";
+inline constexpr const char* ERR_MODEL_NOT_FINITE =
+    "Error: the layer model holds values that are not finite numbers (profile values too large)!";
+inline constexpr const char* AT_MODEL_LAYER = "  at model layer ";
+inline constexpr const char* ERR_DISTANCE_RANGE =
+    "Error in input: distance beyond half the Earth's circumference (20015 km)!";
+inline constexpr const char* ERR_DENSITY = "Error in input: density must be positive!";
+inline constexpr const char* ERR_FLUID_LAYER =
+    "Error in input: fluid layer (vs = 0 down to the next profile point or in the half-space); "
+    "the propagators need mu > 0 in every model layer!";
+inline constexpr const char* ERR_SOURCE_AT_RECEIVER =
+    "Error in input: a source depth equals a receiver depth at distance 0 (singular point source)!";
 inline constexpr const char* AT_INPUT_LINE = "  at input line ";
 inline constexpr const char* AFTER_INPUT_LINE = "  expected: ";
 
@@ -53,6 +73,9 @@ inline constexpr const char* AFTER_INPUT_LINE = "  expected: ";
 inline constexpr const char* ERR_CREATE_OUTPUT = "Error: cannot create output file: ";
 inline constexpr const char* ERR_WRITE_OUTPUT = "Error: cannot write output file: ";
 inline constexpr const char* ERR_UNEXPECTED = "Error: unexpected failure: ";
+inline constexpr const char* ERR_NONFINITE_RESULT =
+    "Error: the computation gave values that are not finite numbers (NaN or Infinity)!";
+inline constexpr const char* AT_SOURCE_DEPTH = "  at the source depth [m]: ";
 
 // ---- fatal numerical errors ---------------------------------------------------------------
 inline constexpr const char* ERR_CDC3D0_Z = " Error in cdc3d0: positive z is given!";

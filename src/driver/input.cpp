@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <istream>
 #include <string>
@@ -16,36 +17,97 @@
 namespace tirax {
 namespace {
 
+// Control characters (and DEL) of a message are shown as "?", so that a line of binary
+// garbage cannot disturb the console that shows the message.
+std::string printable(const std::string& s) {
+  std::string o = s;
+  for (char& ch : o) {
+    const auto u = static_cast<unsigned char>(ch);
+    if ((u < 0x20 && ch != '\t') || u == 0x7f) ch = '?';
+  }
+  return o;
+}
+
+// A fatal input error: the problem, then the input line (number and at most 100 characters
+// of its text).
+[[noreturn]] void fail_line(const std::string& problem, int lineno, const std::string& text) {
+  std::string shown = text;
+  if (shown.size() > 100) shown = shown.substr(0, 100) + "...";
+  throw TiraxError(printable(problem) + "\n" + msg::AT_INPUT_LINE + std::to_string(lineno) + ": " +
+                   printable(shown));
+}
+
 // One input file being read data line by data line. Keeps the number and text of the last
 // line returned so that every message can point at it.
+//
+// Lines end with a line feed, a carriage return or both (CR LF). Only the space counts as a
+// blank: a line whose first non-blank character is "#" is a comment (of any length) and a
+// line of blanks only is skipped; a line that starts with a tab is a data line. A UTF-8
+// byte-order mark at the very start of the file is skipped. At most LINEMAX + 1 characters of
+// a data line are ever read, so a file without line ends (binary garbage, a device) cannot
+// exhaust the memory: an over-long data line is rejected as soon as it is seen.
 struct LineReader {
   std::istream& in;
   int lineno = 0;     // 1-based number of the last line read (comments included)
-  std::string text;   // the last data line
+  std::string text;   // the last data line (its first LINEMAX + 1 characters when too long)
 
-  // Next data line; false at the end of the file. Comment lines (first non-blank character
-  // "#") and lines of blanks only are skipped; only the space counts as a blank here, so a
-  // line that starts with a tab is a data line. A trailing carriage return is dropped.
+  // Next data line; false at the end of the file.
   bool next() {
-    std::string line;
-    while (std::getline(in, line)) {
-      ++lineno;
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      const std::size_t first = line.find_first_not_of(' ');
-      if (first == std::string::npos) continue;  // blank line
-      if (line[first] == '#') continue;          // comment line, any length
-      text = line;
-      if (static_cast<int>(text.size()) > LINEMAX) fail(msg::ERR_LINE_LONG);
-      return true;
+    for (;;) {
+      const Kind k = read_line();
+      if (k == Kind::End) return false;
+      if (k == Kind::TooLong) fail(msg::ERR_LINE_LONG);
+      if (k == Kind::Data) return true;
     }
-    return false;
   }
 
-  // Fatal error about the current line: the problem, then the line reference.
-  [[noreturn]] void fail(const std::string& problem) const {
-    std::string shown = text;
-    if (shown.size() > 100) shown = shown.substr(0, 100) + "...";
-    throw TiraxError(problem + "\n" + msg::AT_INPUT_LINE + std::to_string(lineno) + ": " + shown);
+  [[noreturn]] void fail(const std::string& problem) const { fail_line(problem, lineno, text); }
+
+ private:
+  enum class Kind { End, Skip, Data, TooLong };
+  using traits = std::char_traits<char>;
+
+  Kind read_line() {
+    std::streambuf* sb = in.rdbuf();
+    if (sb == nullptr) return Kind::End;
+    int c = sb->sbumpc();
+    if (c == traits::eof()) return Kind::End;
+    ++lineno;
+    text.clear();
+    std::size_t len = 0;   // characters of the line so far (a comment's are not counted)
+    bool seen = false;     // a non-blank character has been seen
+    bool comment = false;
+    if (lineno == 1 && c == 0xEF && sb->sgetc() == 0xBB) {
+      sb->sbumpc();
+      if (sb->sgetc() == 0xBF) {
+        sb->sbumpc();  // a complete byte-order mark: not part of the text
+      } else {
+        text = "\xEF\xBB";  // two bytes of garbage that start a data line
+        len = 2;
+        seen = true;
+      }
+      c = sb->sbumpc();
+    }
+    for (; c != traits::eof() && c != '\n' && c != '\r'; c = sb->sbumpc()) {
+      if (comment) continue;
+      if (!seen && c != ' ') {
+        seen = true;
+        if (c == '#') {
+          comment = true;
+          continue;
+        }
+      }
+      ++len;
+      if (len <= static_cast<std::size_t>(LINEMAX)) {
+        text.push_back(static_cast<char>(c));
+      } else if (seen) {
+        text.push_back(static_cast<char>(c));
+        return Kind::TooLong;  // the rest of the line is never read
+      }
+    }
+    if (c == '\r' && sb->sgetc() == '\n') sb->sbumpc();
+    if (comment || !seen) return Kind::Skip;
+    return Kind::Data;
   }
 };
 
@@ -186,21 +248,37 @@ std::string get_text(const LineReader& rd, const Tokens& t, std::size_t k) {
   return s;
 }
 
+// A value read in km (or days) times the unit factor; the product must still be a finite
+// number (1e306 km is a finite input but not a finite length in metres).
+double scaled(const LineReader& rd, const Tokens& t, std::size_t k, double factor) {
+  const double v = get_real(rd, t, k) * factor;
+  if (!std::isfinite(v)) rd.fail(std::string(msg::ERR_NOT_FINITE) + t.v[k] + value_ref(k));
+  return v;
+}
+
+// The model is a flat half-space; a depth below the Earth's centre has no meaning.
+constexpr double ZMAX = 6371.0e3;  // Earth's radius [m]
+// Nor an epicentral distance beyond the antipode: pi times the Earth's radius, 20015 km.
+constexpr double RMAX = 20015.0e3;  // [m]
+
 }  // namespace
 
 RunParams read_input(std::istream& in, const std::string& name) {
   RunParams par;
   par.inputfile = name;
   LineReader rd{in, 0, {}};
+  int zs_line = 0;       // the source-depth line, named again by a check made at the end
+  std::string zs_text;
 
   // ---- receiver depths ----------------------------------------------------------------------
   {
     const Tokens t = data_line(rd, 4, "receiver depths and surface switch");
-    par.zrec1 = get_real(rd, t, 0) * 1000.0;
-    par.zrec2 = get_real(rd, t, 1) * 1000.0;
-    par.dzrec = get_real(rd, t, 2) * 1000.0;
+    par.zrec1 = scaled(rd, t, 0, 1000.0);
+    par.zrec2 = scaled(rd, t, 1, 1000.0);
+    par.dzrec = scaled(rd, t, 2, 1000.0);
     par.surfwater = get_int(rd, t, 3);
     if (par.zrec1 < 0.0 || par.zrec2 < 0.0) rd.fail(msg::ERR_NEG_ZREC);
+    if (par.zrec1 > ZMAX || par.zrec2 > ZMAX) rd.fail(msg::ERR_DEPTH_RANGE);
     // Count truncated toward zero; no receiver depth at all when it is below 1 or not finite
     // (e.g. a zero step).
     const double q = (par.zrec2 - par.zrec1) / par.dzrec + 1.0;
@@ -218,14 +296,15 @@ RunParams read_input(std::istream& in, const std::string& name) {
   {
     const Tokens t = data_line(rd, 4, "number of distances, first and last distance, sampling ratio");
     par.nr = get_int(rd, t, 0);
-    const double ra = get_real(rd, t, 1);
-    const double rb = get_real(rd, t, 2);
+    const double ra = scaled(rd, t, 1, 1000.0);
+    const double rb = scaled(rd, t, 2, 1000.0);
     par.samp_ratio = get_real(rd, t, 3);
     if (par.samp_ratio < 1.0) rd.fail(msg::ERR_SAMP_RATIO);
-    par.r1 = std::min(ra, rb) * 1000.0;
-    par.r2 = std::max(ra, rb) * 1000.0;
+    par.r1 = std::min(ra, rb);
+    par.r2 = std::max(ra, rb);
     if (par.r1 < 0.0 || par.r2 < 0.0 || par.nr < 1) rd.fail(msg::ERR_NR);
     if (par.nr > NRMAX) rd.fail(msg::ERR_NR_MAX);
+    if (par.r2 > RMAX) rd.fail(msg::ERR_DISTANCE_RANGE);
     if (par.nr == 1 || par.r1 == par.r2) {
       par.nr = 1;
       par.r2 = par.r1;
@@ -245,6 +324,12 @@ RunParams read_input(std::istream& in, const std::string& name) {
                                                         (par.samp_ratio - 1.0) /
                                                         static_cast<double>(par.nr - 2));
       }
+      // A huge sampling ratio (or a tiny range) makes the first steps vanish in rounding:
+      // the list must still increase strictly and end finite.
+      for (int i = 1; i < par.nr; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        if (!(par.r[k] > par.r[k - 1]) || !std::isfinite(par.r[k])) rd.fail(msg::ERR_DISTANCE_STEPS);
+      }
     }
   }
 
@@ -252,8 +337,10 @@ RunParams read_input(std::istream& in, const std::string& name) {
   {
     const Tokens t = data_line(rd, 3, "number of source depths, first and last source depth");
     par.nzs = get_int(rd, t, 0);
-    const double za = get_real(rd, t, 1) * 1000.0;
-    const double zb = get_real(rd, t, 2) * 1000.0;
+    zs_line = rd.lineno;
+    zs_text = rd.text;
+    const double za = scaled(rd, t, 1, 1000.0);
+    const double zb = scaled(rd, t, 2, 1000.0);
     par.zs1 = std::min(za, zb);
     par.zs2 = std::max(za, zb);
     if (par.zs1 < 0.0 || par.zs2 < 0.0 || par.nzs < 1) rd.fail(msg::ERR_NZS);
@@ -267,6 +354,7 @@ RunParams read_input(std::istream& in, const std::string& name) {
       if (par.zs1 < par.dzs / 2.0) par.zs1 = par.dzs / 2.0;
       par.zs2 = par.zs1 + static_cast<double>(par.nzs - 1) * par.dzs;
     }
+    if (par.zs2 > ZMAX) rd.fail(msg::ERR_DEPTH_RANGE);
   }
 
   // ---- time sampling ------------------------------------------------------------------------
@@ -279,6 +367,12 @@ RunParams read_input(std::istream& in, const std::string& name) {
     if (par.nt > NTMAX) rd.fail(msg::ERR_NT_MAX);
     par.twindow = window * 86400.0;
     par.dt = par.nt > 2 ? par.twindow / static_cast<double>(par.nt - 1) : par.twindow;
+    // The spectra are sampled at the frequency step 1/(2 nt dt): both steps must be ordinary
+    // (normal, finite) numbers.
+    const double df = 1.0 / (2.0 * static_cast<double>(par.nt) * par.dt);
+    if (!std::isfinite(par.twindow) || !std::isnormal(par.dt) || !std::isnormal(df)) {
+      rd.fail(msg::ERR_TWINDOW_RANGE);
+    }
   }
 
   // ---- accuracy and gravity factor ----------------------------------------------------------
@@ -323,29 +417,43 @@ RunParams read_input(std::istream& in, const std::string& name) {
   }
   par.buoymax = 0.0;
   par.profile.resize(static_cast<std::size_t>(par.nprof));
+  // Number and text of each profile line, for the checks made on the whole profile.
+  std::vector<int> prof_line(static_cast<std::size_t>(par.nprof));
+  std::vector<std::string> prof_text(static_cast<std::size_t>(par.nprof));
   for (int i = 0; i < par.nprof; ++i) {
     const Tokens t = data_line(rd, 8,
                                "profile line " + std::to_string(i + 1) + " of " +
                                    std::to_string(par.nprof) +
                                    " (index, depth, vp, vs, rho, etk, etm, alpha)");
+    prof_line[static_cast<std::size_t>(i)] = rd.lineno;
+    prof_text[static_cast<std::size_t>(i)] = rd.text;
     (void)get_int(rd, t, 0);  // the index is read and ignored
-    double depth = get_real(rd, t, 1);
-    double vp = get_real(rd, t, 2);
-    double vs = get_real(rd, t, 3);
+    (void)get_real(rd, t, 1);
+    (void)get_real(rd, t, 2);
+    (void)get_real(rd, t, 3);
     const double rho = get_real(rd, t, 4);
     double etk = get_real(rd, t, 5);
     double etm = get_real(rd, t, 6);
     double alpha = get_real(rd, t, 7);
     if (alpha > 1.0 || alpha <= 0.0) rd.fail(msg::ERR_ALPHA);
-    depth *= 1000.0;
-    vp *= 1000.0;
-    vs *= 1000.0;
+    // The depth of a single profile line is not used (it becomes 0 below).
+    const double depth = par.nprof == 1 ? 0.0 : scaled(rd, t, 1, 1000.0);
+    const double vp = scaled(rd, t, 2, 1000.0);
+    const double vs = scaled(rd, t, 3, 1000.0);
     ProfilePoint& p = par.profile[static_cast<std::size_t>(i)];
     p.depth = depth;
     p.rho = rho;
     p.mu = rho * (vs * vs);
-    p.la = rho * (vp * vp) - 2.0 * p.mu;
+    const double m = rho * (vp * vp);
+    if (!std::isfinite(p.mu)) rd.fail(std::string(msg::ERR_NOT_FINITE) + t.v[3] + value_ref(3));
+    if (!std::isfinite(m)) rd.fail(std::string(msg::ERR_NOT_FINITE) + t.v[2] + value_ref(2));
+    p.la = m - 2.0 * p.mu;
     if (p.la <= 0.0) rd.fail(msg::ERR_VPVS);
+    // A negative density with vp < sqrt(2) vs passes the test above with mu < 0.
+    if (rho <= 0.0) rd.fail(msg::ERR_DENSITY);
+    // The model starts at the surface: a profile point above it has no meaning.
+    if (depth < 0.0) rd.fail(msg::ERR_NEG_PROFILE_DEPTH);
+    if (depth > ZMAX) rd.fail(msg::ERR_DEPTH_RANGE);
     // No transient element when its viscosity is not positive or alpha = 1.
     if (etk <= 0.0 || alpha == 1.0) {
       etk = 0.0;
@@ -353,17 +461,68 @@ RunParams read_input(std::istream& in, const std::string& name) {
     }
     p.etk = etk;
     p.alpha = alpha;
-    par.buoymax = std::max(par.buoymax, rho * G0 / (p.la + 2.0 * p.mu / 3.0));
+    const double buoy = rho * G0 / (p.la + 2.0 * p.mu / 3.0);
+    if (!std::isfinite(buoy)) rd.fail(std::string(msg::ERR_NOT_FINITE) + t.v[4] + value_ref(4));
+    par.buoymax = std::max(par.buoymax, buoy);
     if (etm < 0.0) etm = 0.0;
     p.etm = etm;
   }
   // A single profile point is a homogeneous half-space from the surface down.
   if (par.nprof == 1) par.profile[0].depth = 0.0;
+
+  // Every model layer needs a shear modulus: the layer matrices of the propagators divide by
+  // mu. A fluid profile point (vs = 0) is fine inside a gradient towards a solid point (every
+  // model layer there takes a centre value mu > 0); a gradient layer that is fluid at both
+  // ends, or a fluid half-space, is not.
+  for (int i = 0; i < par.nprof; ++i) {
+    const auto a = static_cast<std::size_t>(i);
+    if (par.profile[a].mu != 0.0) continue;
+    if (i + 1 == par.nprof) fail_line(msg::ERR_FLUID_LAYER, prof_line[a], prof_text[a]);
+    const ProfilePoint& b = par.profile[a + 1];
+    if (b.depth > par.profile[a].depth && b.mu == 0.0) {
+      fail_line(msg::ERR_FLUID_LAYER, prof_line[a + 1], prof_text[a + 1]);
+    }
+  }
+
+  // The field of a point source is singular at the source itself: a distance 0 at a receiver
+  // depth equal to a source depth has no finite value (the half-space solution stops there).
+  if (par.r[0] == 0.0 && par.nzrec > 0) {
+    for (int j = 0; j < par.nzs; ++j) {
+      const double zs = par.zs(j);
+      // The receiver depths nearest to zs (the grid may be decreasing, or one depth only).
+      const double q = par.nzrec > 1 ? (zs - par.zrec1) / par.dzrec : 0.0;
+      if (!(q > -2.0 && q < static_cast<double>(par.nzrec) + 1.0)) continue;
+      const long long i0 = std::llround(q);
+      for (long long i = i0 - 1; i <= i0 + 1; ++i) {
+        if (i < 0 || i >= par.nzrec) continue;
+        if (par.zrec(static_cast<int>(i)) == zs) fail_line(msg::ERR_SOURCE_AT_RECEIVER, zs_line, zs_text);
+      }
+    }
+  }
   return par;
 }
 
+void check_model_values(const LayerModel& model) {
+  for (int l = 0; l < model.nlay; ++l) {
+    const auto i = static_cast<std::size_t>(l);
+    const double v[] = {model.thick[i], model.la[i],  model.mu[i],   model.rho[i],
+                        model.etk[i],   model.etm[i], model.alpha[i]};
+    bool ok = model.la[i] > 0.0 && model.mu[i] > 0.0 && model.rho[i] > 0.0;
+    for (double x : v) ok = ok && std::isfinite(x);
+    if (!ok) {
+      throw TiraxError(std::string(msg::ERR_MODEL_NOT_FINITE) + "\n" + msg::AT_MODEL_LAYER +
+                       std::to_string(l + 1));
+    }
+  }
+}
+
 RunParams read_input_file(const std::string& path) {
-  std::ifstream f(path);
+  // A directory opens for reading on some systems and then reads as an empty file.
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    throw TiraxError(std::string(msg::ERR_INPUT_IS_DIR) + path);
+  }
+  std::ifstream f(path, std::ios::binary);
   if (!f) throw TiraxError(std::string(msg::ERR_OPEN_INPUT) + path);
   return read_input(f, path);
 }

@@ -9,6 +9,13 @@
 // separated by blanks, tabs or one comma; texts are quoted with ' or " (a doubled quote stands
 // for itself); an unquoted "/" ends the values of the line; surplus values are ignored.
 //
+// Lines may end with LF, CR LF or CR; a UTF-8 byte-order mark at the start is skipped. Besides
+// the range checks of each value, inputs that would make the computation meaningless are
+// rejected: a model layer without shear strength (a fluid half-space or a gradient layer fluid
+// at both ends), a non-positive density, a time window whose time or frequency step is not an
+// ordinary number, depths beyond the Earth's radius, a source depth equal to a receiver depth
+// at distance 0, and distance lists whose steps vanish in rounding.
+//
 // Fatal input problems throw TiraxError before anything is written. The first line of the
 // message is the problem; the second names the input line (its number and text).
 #include <iosfwd>
@@ -21,6 +28,11 @@ namespace tirax {
 // Reads and checks all input from `in`; `name` is the input file name (kept in the result and
 // shown in the table headers). All values are converted to SI units and adjusted.
 RunParams read_input(std::istream& in, const std::string& name);
+
+// Checks the model layers made from an accepted profile: every value finite and la, mu and
+// rho positive. Reading guarantees this except where the interpolation between two profile
+// points of huge values overflows; fatal (naming the 1-based model layer) otherwise.
+void check_model_values(const LayerModel& model);
 
 // Opens the file (fatal if it cannot be opened), then read_input.
 RunParams read_input_file(const std::string& path);

@@ -1,5 +1,6 @@
 #include "driver/run.hpp"
 
+#include <cmath>
 #include <ctime>
 #include <istream>
 #include <memory>
@@ -51,6 +52,25 @@ void clear_buffer(GreenBuffer& grn, int nr) {
 
 }  // namespace
 
+// A series that is not finite would end up as "NaN" in the tables and as -2147483648 in the
+// collection file, silently unusable. The run stops instead, before the blocks of the source
+// depth are written, so the files keep their headers and the blocks already finished.
+void check_finite_results(const GreenBuffer& grn, int nr, int nt, double zs) {
+  for (int t = 0; t < NSRC; ++t)
+    for (int c = 0; c < NCOMP; ++c) {
+      if (!compsel(t, c)) continue;
+      for (int ir = 0; ir < nr; ++ir) {
+        const cplx* s = grn.series(ir, c, t);
+        for (int n = 1; n <= nt; ++n) {
+          if (!std::isfinite(packed_sample(s, n))) {
+            throw TiraxError(std::string(msg::ERR_NONFINITE_RESULT) + "\n" +
+                             msg::AT_SOURCE_DEPTH + fmt::E(zs, 13, 4));
+          }
+        }
+      }
+    }
+}
+
 int run_tirax(int argc, char** argv, std::istream& in, std::ostream& out) {
   welcome_banner(out);
   Diagnostics diag;
@@ -67,6 +87,7 @@ int run_tirax(int argc, char** argv, std::istream& in, std::ostream& out) {
   LayerModel model;
   out << ' ' << msg::MODEL_TITLE << '\n';
   if (discretize_model(grad, model, out) != 0) throw TiraxError(msg::ERR_LMAX);
+  check_model_values(model);
 
   Sublayers sub;
   build_sublayers(model, par.zrec1, 0.0, sub);
@@ -104,6 +125,8 @@ int run_tirax(int argc, char** argv, std::istream& in, std::ostream& out) {
       for (const auto& [ir1, ir2] : split_subprofiles(par, geo)) {
         tixspec(ctx, ++isp, ir1, ir2, par.nt, par.dt, par.accuracy);
       }
+
+      check_finite_results(*grn, par.nr, par.nt, zs);
 
       const int src_layer = sub.lsub[static_cast<std::size_t>(sub.lsrc)];
       coll.write_source(par.nt, zs, model, src_layer);

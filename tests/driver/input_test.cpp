@@ -158,7 +158,11 @@ TEST(Input, SourceAndReceiverGrids) {
   };
   for (const auto& c : zr) {
     SCOPED_TRACE(c.line);
-    const RunParams p = read_with(0, c.line);
+    // Distances from 1 km: receiver depths equal to a source depth at distance 0 are rejected.
+    auto d = base_data_lines();
+    d[0] = c.line;
+    d[1] = "4  1.0  30.0  2.0";
+    const RunParams p = read(input_text(d));
     EXPECT_EQ(p.nzrec, c.nzrec);
     EXPECT_NEAR(p.dzrec, 1000 * c.dzrec, 1e-9);
     if (p.nzrec > 1) {
@@ -198,8 +202,9 @@ TEST(Input, ProfileRepairs) {
     EXPECT_EQ(q.etm, c.etm);
     EXPECT_EQ(q.alpha, c.alpha);
   }
-  // A fluid line (vs = 0) is accepted: mu = 0, la = rho vp^2.
-  const ProfilePoint f = read_with(13, "3 20 1.5 0 1000 0 0 1").profile[2];
+  // A fluid line (vs = 0) is accepted where it grades into a solid point: mu = 0, la = rho vp^2.
+  // (A fluid half-space or a layer fluid at both ends is rejected: hardening_test.cpp.)
+  const ProfilePoint f = read_with(11, "1 0 1.5 0 1000 0 0 1").profile[0];
   EXPECT_EQ(f.mu, 0.0);
   EXPECT_DOUBLE_EQ(f.la, 1000.0 * 1500.0 * 1500.0);
   // A single profile line is a half-space from the surface, whatever depth it gives.
@@ -242,7 +247,7 @@ TEST(Input, FatalErrorsNameProblemAndLine) {
       {12, "2 20 4.8 3.46 2700 0 0 1", msg::ERR_VPVS},  // vp < sqrt(2) vs
       {0, "-1 0 1 0", msg::ERR_NEG_ZREC},
       {0, "0 -1 1 0", msg::ERR_NEG_ZREC},
-      {0, "0 1e6 1e-6 0", msg::ERR_NZREC_MAX},
+      {0, "0 6000 1e-9 0", msg::ERR_NZREC_MAX},
       {4, long_line, msg::ERR_LINE_LONG},
       {1, "4 0.0 30.0", std::string(msg::ERR_TOO_FEW) +
                             "4 needed, 3 found: number of distances, first and last distance, "
