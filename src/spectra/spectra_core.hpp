@@ -83,6 +83,8 @@ inline void copy_slot(GreenBuffer& grn, int from, int to, int ir1, int ir2) {
 // agree to `accuracy` in every weighted group norm. Starts from slot 0 = 0, so at least two
 // evaluations are made unless the response vanishes. Returns the final step; nk is set to the
 // number of wavenumber samples of that step.
+inline constexpr int NK_CLAMP = 1 << 29;
+
 template <class Eval>
 double refine_step(SpectraView& v, Eval& eval, int mode, cplx s, int ir1, int ir2, double dk,
                    double dkmin, double kmax, double accuracy, int& nk) {
@@ -90,7 +92,10 @@ double refine_step(SpectraView& v, Eval& eval, int mode, cplx s, int ir1, int ir
   set_slot(grn, 0, ir1, ir2, cplx(0.0, 0.0));
   GroupNorms N{}, D{};
   for (;;) {
-    nk = static_cast<int>(kmax / dk);
+    // kmax/dk grows as 1/accuracy; with an extreme accuracy it can exceed the int range. A
+    // test interval beyond the sample limit NKMAX never comes, so the clamp changes nothing
+    // in practice but keeps the conversion defined.
+    nk = static_cast<int>(std::min(kmax / dk, static_cast<double>(NK_CLAMP)));
     eval(mode, 1, ir1, ir2, s, nk, NKMAX, dk, accuracy);
     group_norms(grn, v.geo, ir1, ir2, 1, -2, N);
     group_norms(grn, v.geo, ir1, ir2, 1, 0, D);

@@ -177,6 +177,22 @@ TEST(Tixspec, StepRefinementWarnsAtMinimumStepAndAcceptsZeroResponse) {
   EXPECT_EQ(z.diag.nwarn, 0);
 }
 
+// An extreme accuracy drives the step down to accuracy * dk0 and kmax/dk beyond the int range:
+// the test interval handed to the integration stays a valid positive count.
+TEST(Tixspec, ExtremeAccuracyKeepsTheTestIntervalInRange) {
+  Fixture f({30e3});
+  const double d = f.dk0(0, 0);
+  f.run([&](int, cplx, double dk, int ir, int c, int t) { return h_el(ir, c, t) * d / dk; }, 1,
+        0, 0, 1, 10.0, 1e-12);
+  ASSERT_GT(f.calls.size(), 30u);
+  for (const Call& c : f.calls) {
+    EXPECT_GE(c.nk, 1);
+    EXPECT_LE(c.nk, NK_CLAMP);
+  }
+  EXPECT_EQ(f.calls.back().nk, NK_CLAMP);
+  EXPECT_EQ(f.diag.nwarn, 2);
+}
+
 // nt = 1: the coseismic value alone; nt = 2: coseismic and the fully relaxed change, whatever
 // the window. Gr carries the free-air term of Uz.
 TEST(Tixspec, OneAndTwoSamplesGiveCoseismicAndRelaxedValues) {
