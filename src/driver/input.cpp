@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "common/error.hpp"
+#include "common/fortran_format.hpp"
 #include "common/messages.hpp"
+#include "model/layers.hpp"
 
 namespace tirax {
 namespace {
@@ -261,14 +263,26 @@ constexpr double ZMAX = 6371.0e3;  // Earth's radius [m]
 // Nor an epicentral distance beyond the antipode: pi times the Earth's radius, 20015 km.
 constexpr double RMAX = 20015.0e3;  // [m]
 
+// True when some receiver depth equals zs exactly (the grid may be decreasing, or hold one depth
+// only: only the receiver depths nearest to zs need comparing).
+bool receiver_at_depth(const RunParams& par, double zs) {
+  if (par.nzrec < 1) return false;
+  const double q = par.nzrec > 1 ? (zs - par.zrec1) / par.dzrec : 0.0;
+  if (!(q > -2.0 && q < static_cast<double>(par.nzrec) + 1.0)) return false;
+  const long long i0 = std::llround(q);
+  for (long long i = i0 - 1; i <= i0 + 1; ++i)
+    if (i >= 0 && i < par.nzrec && par.zrec(static_cast<int>(i)) == zs) return true;
+  return false;
+}
+
 }  // namespace
 
 RunParams read_input(std::istream& in, const std::string& name) {
   RunParams par;
   par.inputfile = name;
   LineReader rd{in, 0, {}};
-  int zs_line = 0;       // the source-depth line, named again by a check made at the end
-  std::string zs_text;
+  int dist_line = 0;  // the distance line, named again by a check made at the end
+  std::string dist_text;
 
   // ---- receiver depths ----------------------------------------------------------------------
   {
@@ -295,6 +309,8 @@ RunParams read_input(std::istream& in, const std::string& name) {
   // ---- distances ----------------------------------------------------------------------------
   {
     const Tokens t = data_line(rd, 4, "number of distances, first and last distance, sampling ratio");
+    dist_line = rd.lineno;
+    dist_text = rd.text;
     par.nr = get_int(rd, t, 0);
     const double ra = scaled(rd, t, 1, 1000.0);
     const double rb = scaled(rd, t, 2, 1000.0);
@@ -337,8 +353,6 @@ RunParams read_input(std::istream& in, const std::string& name) {
   {
     const Tokens t = data_line(rd, 3, "number of source depths, first and last source depth");
     par.nzs = get_int(rd, t, 0);
-    zs_line = rd.lineno;
-    zs_text = rd.text;
     const double za = scaled(rd, t, 1, 1000.0);
     const double zb = scaled(rd, t, 2, 1000.0);
     par.zs1 = std::min(za, zb);
@@ -484,22 +498,31 @@ RunParams read_input(std::istream& in, const std::string& name) {
     }
   }
 
-  // The field of a point source is singular at the source itself: a distance 0 at a receiver
-  // depth equal to a source depth has no finite value (the half-space solution stops there).
-  if (par.r[0] == 0.0 && par.nzrec > 0) {
-    for (int j = 0; j < par.nzs; ++j) {
-      const double zs = par.zs(j);
-      // The receiver depths nearest to zs (the grid may be decreasing, or one depth only).
-      const double q = par.nzrec > 1 ? (zs - par.zrec1) / par.dzrec : 0.0;
-      if (!(q > -2.0 && q < static_cast<double>(par.nzrec) + 1.0)) continue;
-      const long long i0 = std::llround(q);
-      for (long long i = i0 - 1; i <= i0 + 1; ++i) {
-        if (i < 0 || i >= par.nzrec) continue;
-        if (par.zrec(static_cast<int>(i)) == zs) fail_line(msg::ERR_SOURCE_AT_RECEIVER, zs_line, zs_text);
-      }
-    }
+  // A single distance 0 at the source depth leaves no length scale: the smoothing length and
+  // the centre distance that set the wavenumber step are both 0.
+  if (par.nr == 1 && par.r[0] == 0.0) {
+    for (int j = 0; j < par.nzs; ++j)
+      if (receiver_at_depth(par, par.zs(j))) fail_line(msg::ERR_NO_LENGTH_SCALE, dist_line, dist_text);
   }
   return par;
+}
+
+void check_singular_geometry(const RunParams& par, const LayerModel& model) {
+  // Only the first distance can be 0; on the axis a receiver at the source depth sits on the
+  // point source itself. In an elastic receiver layer the output (layered minus homogeneous
+  // half-space) stays regular there, but in a viscoelastic one the closed-form half-space
+  // solution is added back and has no value at the source.
+  if (!(par.r[0] == 0.0)) return;
+  Sublayers sub;
+  for (int j = 0; j < par.nzs; ++j) {
+    const double zs = par.zs(j);
+    if (!receiver_at_depth(par, zs)) continue;
+    build_sublayers(model, zs, zs, sub);
+    if (sub.lrec >= 0 && !model.elastic[static_cast<std::size_t>(sub.lsub[sub.lrec])]) {
+      throw TiraxError(std::string(msg::ERR_SOURCE_AT_RECEIVER) + "\n" + msg::AT_DEPTH +
+                       fmt::free_real(zs) + " m");
+    }
+  }
 }
 
 void check_model_values(const LayerModel& model) {

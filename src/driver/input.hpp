@@ -34,6 +34,11 @@ RunParams read_input(std::istream& in, const std::string& name);
 // points of huge values overflows; fatal (naming the 1-based model layer) otherwise.
 void check_model_values(const LayerModel& model);
 
+// A receiver on the source point (first distance 0, a receiver depth equal to a source depth)
+// in a viscoelastic layer: the closed-form half-space terms have no value there. Fatal, naming
+// the depth; checked after the model is built and before any output exists.
+void check_singular_geometry(const RunParams& par, const LayerModel& model);
+
 // Opens the file (fatal if it cannot be opened), then read_input.
 RunParams read_input_file(const std::string& path);
 

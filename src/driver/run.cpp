@@ -88,6 +88,7 @@ int run_tirax(int argc, char** argv, std::istream& in, std::ostream& out) {
   out << ' ' << msg::MODEL_TITLE << '\n';
   if (discretize_model(grad, model, out) != 0) throw TiraxError(msg::ERR_LMAX);
   check_model_values(model);
+  check_singular_geometry(par, model);
 
   Sublayers sub;
   build_sublayers(model, par.zrec1, 0.0, sub);

@@ -215,9 +215,17 @@ TEST(Hardening, MeaninglessModelsStopBeforeAnyOutput) {
       {"source below the Earth's centre", {{2, "2 5.0 7000.0"}}, msg::ERR_DEPTH_RANGE, 2},
       {"receiver below the Earth's centre", {{0, "6400.0 6400.0 1.0 1"}}, msg::ERR_DEPTH_RANGE, 0},
       {"profile below the Earth's centre", {{13, "3 8000.0 8.0 4.5 3300.0 0 0 1"}}, msg::ERR_DEPTH_RANGE, 13},
-      {"source at the receiver, distance 0", {{0, "0.0 10.0 5.0 1"}}, msg::ERR_SOURCE_AT_RECEIVER, 2},
-      {"source at the receiver, one distance 0", {{0, "10.0 10.0 1.0 1"}, {1, "1 0.0 0.0 1"}},
-       msg::ERR_SOURCE_AT_RECEIVER, 2},
+      // On the source point in the viscoelastic layer below 20 km (an elastic receiver layer
+      // is regular there: see the accepted inputs).
+      {"source at the receiver, distance 0", {{0, "20.0 30.0 5.0 1"}, {2, "2 20.0 30.0"}},
+       msg::ERR_SOURCE_AT_RECEIVER, -1, std::string("\n") + msg::AT_DEPTH + "20000 m"},
+      {"source at the receiver, one receiver and source depth",
+       {{0, "25.0 25.0 1.0 1"}, {1, "2 0.0 10.0 1"}, {2, "1 25.0 25.0"}},
+       msg::ERR_SOURCE_AT_RECEIVER, -1, std::string("\n") + msg::AT_DEPTH + "25000 m"},
+      // Whatever the layer: one distance 0 at the source depth gives no smoothing length and no
+      // centre distance, hence no wavenumber step.
+      {"one distance 0 at the source depth", {{0, "5.0 5.0 1.0 1"}, {1, "1 0.0 0.0 1"}, {2, "1 5.0 5.0"}},
+       msg::ERR_NO_LENGTH_SCALE, 1},
       // Found by the fuzzer (there 1e196 km): a distance so large that its square overflows
       // in the smoothing length, leaving no wavenumber step.
       {"distance beyond the antipode", {{1, "4 0.1 20016.0 2.0"}}, msg::ERR_DISTANCE_RANGE, 1},
@@ -249,7 +257,7 @@ TEST(Hardening, MeaninglessModelsStopBeforeAnyOutput) {
 
 // The limits of what is accepted: a fluid point grading into a solid one, a source 6000 km
 // deep, a window of a tenth of a second or of a million days, a single distance 0 off the
-// source depth. The runs end normally and every table value is a finite number.
+// source depth, distance 0 at the source depth in an elastic layer. The runs end normally and every table value is a finite number.
 TEST(Hardening, ExtremeButAcceptedInputsGiveFiniteTables) {
   struct Case {
     const char* what;
@@ -261,6 +269,9 @@ TEST(Hardening, ExtremeButAcceptedInputsGiveFiniteTables) {
       {"window of 0.1 s", {{3, "3 1.1574e-6"}}},
       {"window of a million days", {{3, "3 1.0e6"}}},
       {"one distance 0 below the source", {{0, "20.0 20.0 1.0 1"}, {1, "1 0.0 0.0 1"}}},
+      // In an elastic receiver layer the output (layered minus homogeneous half-space) is
+      // regular on the source point itself.
+      {"distance 0 at the source depth, elastic layer", {{0, "5.0 5.0 1.0 1"}, {1, "3 0.0 30.0 1.0"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
