@@ -61,6 +61,17 @@ void prop_step(const Mat6& a, const Mat6& b, Mat63& y, Mat63& yr, double eps, in
   cmatmul(a.data(), tp.data(), 6, 6, 3, y.data());
 }
 
+bool solve_source_level(const Mat63& yup, const Mat63& ylo, cplx* x) {
+  Mat6 a;  // [yup | -ylo], 6 x 6
+  for (int i = 0; i < 18; ++i) {
+    a[i] = yup[i];
+    a[18 + i] = -ylo[i];
+  }
+  int flag = 0;
+  cdgemp(a.data(), x, 6, NSRC, 0.0, flag);
+  return flag != 0;
+}
+
 cplx receiver_value(const Mat63& yrup, const Mat63& yrlo, const cplx* xj, int r, int lrec,
                     int lsrc) {
   cplx u(0.0, 0.0), w(0.0, 0.0);
@@ -131,18 +142,11 @@ void kogpsv(const KernelInput& in, KernelWorkspace& ws, Diagnostics& diag, doubl
 
   // Source level: (upper solution) - (lower solution) = jump, for the four source types.
   static constexpr int comp[6] = {0, 1, 2, 3, 6, 7};  // state row -> kernel component
-  Mat6 a;
-  for (int i = 0; i < 18; ++i) {
-    a[i] = y[i];
-    a[18 + i] = -ylo[i];
-  }
   cplx x[6 * NSRC];  // 6 x 4, column j = source type j
   for (int j = 0; j < NSRC; ++j)
     for (int r = 0; r < 6; ++r)
       x[6 * j + r] = in.jumps.sjump0[8 * j + comp[r]] + k * in.jumps.sjump1[8 * j + comp[r]];
-  int flag = 0;
-  cdgemp(a.data(), x, 6, NSRC, 0.0, flag);
-  if (flag == 0) {
+  if (!solve_source_level(y, ylo, x)) {
     diag.warning(std::string(" ") + msg::WARN_KOGPSV);
     return;
   }

@@ -44,18 +44,11 @@ void kogref(const Sublayers& sub, const Jumps& jumps, Diagnostics& diag, double 
     if (i == lrec) yrlo = ylo;
   }
 
-  Mat6 a;
-  for (int i = 0; i < 18; ++i) {
-    a[i] = y[i];
-    a[18 + i] = -ylo[i];
-  }
   cplx x[6 * NSRC];  // 6 x 4, column j = source type j
   for (int j = 0; j < NSRC; ++j)
     for (int r = 0; r < 6; ++r)
       x[6 * j + r] = jumps.rjump0[8 * j + r] + k * jumps.rjump1[8 * j + r];
-  int flag = 0;
-  cdgemp(a.data(), x, 6, NSRC, 0.0, flag);
-  if (flag == 0) {
+  if (!solve_source_level(y, ylo, x)) {
     diag.warning(std::string(" ") + msg::WARN_KOGREF);
     return;
   }
