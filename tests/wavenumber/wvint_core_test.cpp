@@ -146,6 +146,46 @@ TEST(WvintSums, GaussianTaperedSumsMatchWeberIntegrals) {
   }
 }
 
+TEST(WvintSums, IntegrandsReachingBeyondTheBesselTableMatchTheLaplaceTransform) {
+  // Without a taper, kernels exp(-k h)/k turn the vertical-displacement sum into the Laplace
+  // transform int_0^inf exp(-k h) J_m(k r) dk = (sqrt(r^2 + h^2) - h)^m / (r^m sqrt(r^2 + h^2)).
+  // With h << r the integrand is still large where k r passes the table's end (x = 2048 pi),
+  // so the large-argument forms carry a visible part of the result: dropping them would cost
+  // about 1e-3 of it. The sum is the trapezoid rule on k = dk, 2 dk, ... of f = exp(-k h) J_m(k r);
+  // by Euler-Maclaurin it falls short of the integral by dk/2 f(0) + dk^2/12 f'(0)
+  // - dk^4/720 f'''(0), which matters at these distances: f(0) = 1, f'(0) = -h for m = 0;
+  // f'(0) = r/2, f'''(0) = -3 r^3/8 + 3 h^2 r/2 for m = 1 (the rest is below 1e-9 of the result).
+  // What remains is the table's linear interpolation: it overshoots J_m by dx^2/12 J_m'' on
+  // average, which integrates to about dx^2/(24 r) (7e-6 of the result) for m = 1 and to far
+  // less for m = 0.
+  const double h = 0.2, dk = 1e-4;
+  WvSetup s;
+  configure_profile(s, {1000.0, 3000.0}, 0.0);
+  auto ctx = s.ctx();
+  auto laplace_kernels = [h](double k, std::array<cplx, 32>& kern) {
+    kern.fill(0.0);
+    for (int t = 0; t < NSRC; ++t) kern[8 * t] = std::exp(-k * h) / k;
+  };
+  const double xend = BesselTable::ILAST * ctx.jtab.dx;
+  ASSERT_LT(xend / 1000.0 * h, 2.0);  // the table ends well inside the integrand's support
+  const long n = wvint_integrate(ctx, *s.ws, 0, 1, 1000, 8000000, dk, 1e-10, laplace_kernels);
+  EXPECT_LT(n, 8000000);
+  wvint_store(ctx, *s.ws, 1, 0, 1, cplx(3e10, 0), cplx(3e10, 0));
+  for (int ir = 0; ir < 2; ++ir)
+    for (int t = 0; t < NSRC; ++t) {
+      const int m = SRCORDER[t];
+      const double r = s.par.r[ir], d = std::sqrt(r * r + h * h);
+      const double exact = std::pow((d - h) / r, m) / d;
+      double shortfall = 0.0;
+      if (m == 0) shortfall = dk / 2 - dk * dk / 12 * h;
+      if (m == 1)
+        shortfall = dk * dk / 12 * (r / 2) - std::pow(dk, 4) / 720 * (-3 * r * r * r / 8 + 1.5 * h * h * r);
+      const double tol = (m == 0 ? 1e-7 : 2e-5) * exact;
+      EXPECT_NEAR(s.grn.at(1, ir, UZ, t).real() + shortfall, exact, tol)
+          << "r=" << r << " t=" << t;
+    }
+}
+
 TEST(WvintSums, AxisLimitsContinueTheOffAxisValues) {
   // Strains at r = 0 come from the axis sums, elsewhere from the sums divided by r; the
   // synthetic kernels give smooth fields, so r = 0 must continue r -> 0.
