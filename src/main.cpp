@@ -10,10 +10,12 @@ int main(int argc, char** argv) {
   try {
     return tirax::run_tirax(argc, argv, std::cin, std::cout);
   } catch (const tirax::TiraxError& e) {
-    std::cout << e.what() << std::endl;
-    return 1;
+    // A usage error concerns the command line, not the run: it goes to standard error like any
+    // command-line tool's; the messages of a run are the last lines of its console.
+    (e.exit_status() == tirax::EXIT_USAGE ? std::cerr : std::cout) << e.what() << std::endl;
+    return e.exit_status();
   } catch (const std::exception& e) {
     std::cout << tirax::msg::ERR_UNEXPECTED << e.what() << std::endl;
-    return 2;
+    return tirax::EXIT_UNEXPECTED;
   }
 }

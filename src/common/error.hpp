@@ -1,14 +1,28 @@
 #pragma once
 // The one exception type of TIRAX. A fatal condition anywhere in the library throws
-// TiraxError carrying the exact console message; only main() prints it and exits non-zero.
+// TiraxError carrying the exact console message and the exit status of the program; only
+// main() prints it and exits.
 #include <stdexcept>
 #include <string>
 
 namespace tirax {
 
+// Exit status of the program: a normal end; a fatal error of the run (bad input, a file that
+// cannot be written, a numerical stop); a usage error of the command line; an unexpected
+// failure such as running out of memory. The last two share the status 2.
+inline constexpr int EXIT_OK = 0;
+inline constexpr int EXIT_FATAL = 1;
+inline constexpr int EXIT_USAGE = 2;
+inline constexpr int EXIT_UNEXPECTED = 2;
+
 class TiraxError : public std::runtime_error {
  public:
-  explicit TiraxError(const std::string& message) : std::runtime_error(message) {}
+  explicit TiraxError(const std::string& message, int status = EXIT_FATAL)
+      : std::runtime_error(message), status_(status) {}
+  int exit_status() const { return status_; }
+
+ private:
+  int status_;
 };
 
 }  // namespace tirax

@@ -3,6 +3,34 @@
 // part of the message. Free-format console lines are written as " " + text.
 namespace tirax::msg {
 
+// ---- command line -----------------------------------------------------------------------
+inline constexpr const char* VERSION = "1.0";
+inline constexpr const char* USAGE =
+    "Usage: tirax [OPTIONS] [INPUT]\n"
+    "\n"
+    "Computes the Green's functions of four point sources (explosion, strike-slip, dip-slip,\n"
+    "clvd) in a layered viscoelastic half-space under gravity, for the run described by the\n"
+    "input file INPUT. Without INPUT the program asks for the file name. Options come before\n"
+    "the input file name.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help     print this help and exit\n"
+    "  --version      print the version and exit\n"
+    "  --             end of the options (for an input file whose name starts with '-')\n"
+    "\n"
+    "Exit status:\n"
+    "  0  normal end (numerical warnings, if any, are counted in the closing banner)\n"
+    "  1  fatal error: bad input, an output file that cannot be written, a numerical stop;\n"
+    "     the message is the last thing on the console\n"
+    "  2  usage error on the command line, or an unexpected failure (e.g. out of memory)\n"
+    "\n"
+    "Documentation: README.md at the top of the TIRAX source tree (input file, output files,\n"
+    "accuracy, examples).\n";
+inline constexpr const char* USAGE_HINT = "Try 'tirax --help' for the usage.";
+inline constexpr const char* ERR_UNKNOWN_OPTION = "Error: unknown option: ";
+inline constexpr const char* ERR_OPTION_AFTER_INPUT =
+    "Error: options go before the input file name: ";
+
 // ---- dialogue and progress ------------------------------------------------------------------
 inline constexpr const char* PROMPT_INPUT = " Please type the file name of input data: ";
 inline constexpr const char* MODEL_TITLE = "the multi-layered poroelastic model:";

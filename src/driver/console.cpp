@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/fortran_format.hpp"
+#include "common/messages.hpp"
 
 namespace tirax {
 namespace {
@@ -36,7 +37,7 @@ void welcome_banner(std::ostream& out) {
   lines[0] = hashes;
   lines[2] = "#                  Welcome to                        #";
   for (int i = 0; i < 5; ++i) lines[static_cast<std::size_t>(5 + i)] = framed(letters[static_cast<std::size_t>(i)]);
-  lines[11] = framed("Version 1.0");
+  lines[11] = framed(std::string("Version ") + msg::VERSION);
   lines[13] = framed("Green's functions of four point sources");
   lines[14] = framed("in a layered viscoelastic half-space");
   lines[15] = framed("with buoyancy and self-gravity");

@@ -16,6 +16,7 @@
 #include "driver/collection.hpp"
 #include "driver/console.hpp"
 #include "driver/input.hpp"
+#include "driver/options.hpp"
 #include "driver/tables.hpp"
 #include "driver/weights.hpp"
 #include "model/layers.hpp"
@@ -26,8 +27,8 @@
 namespace tirax {
 namespace {
 
-std::string input_file_name(int argc, char** argv, std::istream& in, std::ostream& out) {
-  if (argc >= 2 && argv[1] != nullptr) return argv[1];
+std::string input_file_name(const Options& opt, std::istream& in, std::ostream& out) {
+  if (opt.inputfile) return *opt.inputfile;
   out << msg::PROMPT_INPUT << std::flush;
   std::string name;
   if (!std::getline(in, name)) throw TiraxError(msg::ERR_NO_INPUT_NAME);
@@ -72,12 +73,27 @@ void check_finite_results(const GreenBuffer& grn, int nr, int nt, double zs) {
 }
 
 int run_tirax(int argc, char** argv, std::istream& in, std::ostream& out) {
+  const Options opt = parse_command_line(argc, argv);
+  switch (opt.action) {
+    case Options::Action::Help:
+      out << usage_text() << std::flush;
+      return EXIT_OK;
+    case Options::Action::Version:
+      out << version_text() << std::flush;
+      return EXIT_OK;
+    case Options::Action::Run:
+      break;
+  }
+  return run_tirax(opt, in, out);
+}
+
+int run_tirax(const Options& opt, std::istream& in, std::ostream& out) {
   welcome_banner(out);
   Diagnostics diag;
   diag.out = &out;
   diag.nwarn = 0;
 
-  const std::string name = input_file_name(argc, argv, in, out);
+  const std::string name = input_file_name(opt, in, out);
   const std::time_t start = std::time(nullptr);
 
   const RunParams par = read_input_file(name);
@@ -155,7 +171,7 @@ int run_tirax(int argc, char** argv, std::istream& in, std::ostream& out) {
   const long long runtime = static_cast<long long>(std::time(nullptr) - start);
   closing_banner(out, runtime, diag.nwarn);
   out.flush();
-  return 0;
+  return EXIT_OK;
 }
 
 }  // namespace tirax

@@ -1,0 +1,31 @@
+#pragma once
+// The command line of tirax: options first, then the input file name.
+//
+//   tirax [OPTIONS] [INPUT]
+//
+// Without INPUT the program asks for the file name on the console. An argument that starts
+// with "-" before the input file is an option ("--" ends the options, so that a file whose name
+// starts with "-" can be given); arguments after the input file name are ignored, except that an
+// option there is a usage error (it would otherwise be silently lost).
+#include <optional>
+#include <string>
+
+namespace tirax {
+
+struct Options {
+  enum class Action { Run, Help, Version };
+  Action action = Action::Run;
+  std::optional<std::string> inputfile;  // absent: asked for at the prompt
+};
+
+// Reads argv[1..argc-1]. An unknown option, or an option after the input file name, throws
+// TiraxError with exit status EXIT_USAGE and a message that points to --help.
+Options parse_command_line(int argc, char** argv);
+
+// The text printed by --help: synopsis, options, exit codes and where the documentation is.
+std::string usage_text();
+
+// The text printed by --version.
+std::string version_text();
+
+}  // namespace tirax
