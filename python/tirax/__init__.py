@@ -1,0 +1,24 @@
+"""Python toolkit for the Green's-function tables of TIRAX.
+
+Read the text tables and the collection file of a run into xarray Datasets, export them
+to NetCDF, plot them, and sum them over finite faults.
+
+>>> import tirax
+>>> ds = tirax.open_tables("example-out/")
+>>> ds.Uz.sel(source="ss", time=0.0)          # coseismic Uz of the strike-slip source
+"""
+
+from .conventions import COMPONENTS, SOURCES
+from .dataset import open_collection, open_tables
+from .tables import IncompleteRunWarning, TiraxFormatError, read_table
+
+__all__ = ["open_tables", "open_collection", "read_table", "TiraxFormatError",
+           "IncompleteRunWarning", "COMPONENTS", "SOURCES"]
+
+try:  # the finite-fault and plotting parts are optional at import time of the readers
+    from .fault import Fault, fault_displacement  # noqa: F401
+    __all__ += ["Fault", "fault_displacement"]
+except ImportError:  # pragma: no cover - only while the package is being assembled
+    pass
+
+__version__ = "1.0"
