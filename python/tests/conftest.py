@@ -1,0 +1,83 @@
+"""Shared fixtures: small TIRAX runs made by the built program.
+
+The program is found through the environment variable TIRAX_BIN, by default at
+build/tirax of the checkout (where the README's build command puts it). Tests that need a
+run are skipped with the reason when it is absent. Each run is made once per test session
+in a temporary folder.
+"""
+
+from __future__ import annotations
+
+import os
+import subprocess
+from pathlib import Path
+
+import pytest
+
+HERE = Path(__file__).resolve().parent
+REPO = HERE.parent.parent
+DATA = HERE / "data"
+TIRAX_BIN = Path(os.environ.get("TIRAX_BIN", REPO / "build" / "tirax"))
+
+ROOTS = """'uz' 'ur' 'ut'
+'szz' 'srr' 'stt' 'szr' 'srt' 'stz'
+'tr' 'tt' 'rot' 'gd' 'gr'
+"""
+
+# name -> (receiver line, distance line, source line, time line, profile lines)
+RUNS = {
+    # homogeneous elastic half-space: the tables must vanish
+    "halfspace": ("0.0 0.0 1.0 1", "21 0.0 40.0 3.0", "4 0.0 8.0", "1 1.0",
+                  ["1 0.0 5.196152 3.0 2700.0 0.0 0.0 1.0"]),
+    # a 5 m surface layer (lambda = mu) over a half-space with lambda = 2 mu: the tables
+    # hold the difference of two half-spaces, and the fault must give the deeper one
+    "thinlayer": ("0.0 0.0 1.0 1", "21 0.0 40.0 3.0", "4 0.0 8.0", "1 1.0",
+                  ["1 0.0 5.196152 3.0 2700.0 0.0 0.0 1.0",
+                   "2 0.005 5.196152 3.0 2700.0 0.0 0.0 1.0",
+                   "3 0.005 6.0 3.0 2700.0 0.0 0.0 1.0"]),
+    # elastic layer of 30 km over a Maxwell half-space (relaxation time etm/mu = 3.7e8 s),
+    # distances to 1520 km for a 3000 km long fault; 5 samples over 100 years
+    "maxwell": ("0.0 0.0 1.0 1", "60 0.0 1520.0 50.0", "5 0.0 12.0", "5 36525.0",
+                ["1 0.0 5.196152 3.0 3000.0 0.0 0.0 1.0",
+                 "2 30.0 5.196152 3.0 3000.0 0.0 0.0 1.0",
+                 "3 30.0 5.196152 3.0 3000.0 0.0 1.0e19 1.0"]),
+    # the shipped example's model, small grids, two receiver depths (collection file)
+    "tiny": ("0.0 1.0 1.0 1", "6 0.0 30.0 2.0", "2 5.0 10.0", "4 1825.0",
+             ["1 0.0 5.80 3.35 2700.0 0.0 0.0 1.0",
+              "2 20.0 5.80 3.35 2700.0 0.0 0.0 1.0",
+              "3 20.0 6.50 3.75 2900.0 1.0e18 1.0e19 0.5",
+              "4 35.0 6.90 3.95 3000.0 1.0e18 1.0e19 0.5",
+              "5 35.0 7.90 4.50 3300.0 0.0 5.0e18 1.0"]),
+}
+
+
+def input_text(name: str, outdir: str) -> str:
+    rec, dist, src, tim, prof = RUNS[name]
+    gravity = "1.0" if name == "tiny" else "0.0"
+    lines = [f"# test run {name}", rec, dist, src, tim, "0.05", gravity, f"'{outdir}'",
+             ROOTS.rstrip("\n"), str(len(prof))] + prof
+    return "\n".join(lines) + "\n"
+
+
+@pytest.fixture(scope="session")
+def tirax_run(tmp_path_factory):
+    """run(name) -> (output folder, console text) of one of the RUNS, made once."""
+    done = {}
+
+    def run(name: str):
+        if name in done:
+            return done[name]
+        if not TIRAX_BIN.is_file():
+            pytest.skip(f"TIRAX program not found at {TIRAX_BIN} (build it, or set TIRAX_BIN)")
+        base = tmp_path_factory.mktemp(name)
+        out = base / "out"
+        out.mkdir()
+        inp = base / f"{name}.inp"
+        inp.write_text(input_text(name, str(out) + "/"))
+        proc = subprocess.run([str(TIRAX_BIN), inp.name], cwd=base, capture_output=True,
+                              text=True, timeout=900)
+        assert proc.returncode == 0, proc.stdout[-2000:] + proc.stderr[-2000:]
+        done[name] = (str(out), proc.stdout)
+        return done[name]
+
+    return run
