@@ -36,8 +36,9 @@ RUNS = {
                    "2 0.005 5.196152 3.0 2700.0 0.0 0.0 1.0",
                    "3 0.005 6.0 3.0 2700.0 0.0 0.0 1.0"]),
     # elastic layer of 30 km over a Maxwell half-space (relaxation time etm/mu = 3.7e8 s),
-    # distances to 1520 km for a 3000 km long fault; 5 samples over 100 years
-    "maxwell": ("0.0 0.0 1.0 1", "60 0.0 1520.0 50.0", "5 0.0 12.0", "5 36525.0",
+    # distances to 1520 km for a 3000 km long fault on a coarse grid (steps 0.9 to 75 km),
+    # source depths 2.5, 7.5, 12.5 km; samples at 0, 50 and 100 years
+    "maxwell": ("0.0 0.0 1.0 1", "40 0.0 1520.0 80.0", "3 0.0 10.0", "3 36525.0",
                 ["1 0.0 5.196152 3.0 3000.0 0.0 0.0 1.0",
                  "2 30.0 5.196152 3.0 3000.0 0.0 0.0 1.0",
                  "3 30.0 5.196152 3.0 3000.0 0.0 1.0e19 1.0"]),

@@ -173,8 +173,11 @@ def test_elastic_layer_over_maxwell_halfspace(tirax_run):
     elastic layer over a Maxwell half-space, at its middle, against the 2-D solution.
 
     The time transform evaluates its damping factor one transform step late, so every
-    postseismic sample of the tables carries the factor exp(pi/nf) of its sub-profile's
-    nf; the test removes it (per distance, from the run's console) before the sum."""
+    postseismic sample of the tables carries the factor exp(pi/nf) of its sub-profile's nf
+    (64 here: 5 %); the test removes it (per distance, from the run's console) before the sum.
+    Measured: coseismic within 0.2 mm of up to 0.4 m; postseismic 2.3 to 3.5 % below the 2-D
+    values (about half of it the finite length: 2000 km instead of 3000 km lowers them by
+    another 0.5 to 1.5 %), hence 4.5 % of each value."""
     out, console = tirax_run("maxwell")
     ds = tirax.open_tables(out)
     mu = float(ds.attrs["receiver_mu"])
@@ -187,15 +190,16 @@ def test_elastic_layer_over_maxwell_halfspace(tirax_run):
     fault = dict(north=0.0, east=0.0, top=0.0, length=3000e3, width=15e3, strike=0.0,
                  dip=90.0, rake=0.0, slip=1.0)
     x = np.array([5e3, 10e3, 20e3, 40e3, 80e3])
-    res = tirax.fault_displacement(ds, fault, np.zeros(x.size), x, patch_size=(3e3, 3e3))
+    res = tirax.fault_displacement(ds, fault, np.zeros(x.size), x)
+    assert res.attrs["patch_width"] == 5e3                  # the source-depth step
+    assert res.attrs["patch_length"] < 1e3                  # the first distance step
     t = res["time"].values
+    assert t[-1] / tau > 4                                  # well into the relaxation
     ref = np.array([savage_prescott(x, tt, 1.0, 15e3, 30e3, tau) for tt in t]).T
     got = res["north"].values
+    np.testing.assert_allclose(got[:, 0], ref[:, 0], rtol=0, atol=5e-4)
     post_ref = ref[:, 1:] - ref[:, :1]
     post_got = got[:, 1:] - got[:, :1]
-    err_co = np.abs(got[:, 0] - ref[:, 0]).max()
-    err_post = np.abs(post_got - post_ref).max()
-    print("coseismic error", err_co, "postseismic error", err_post,
-          "of", np.abs(post_ref).max())
-    assert err_co < 0.01                                     # of a 0.5 m maximum
-    assert err_post < 0.03 * np.abs(post_ref).max()
+    np.testing.assert_allclose(post_got, post_ref, rtol=0.045)
+    # the fault-normal and vertical displacements of a pure antiplane problem vanish
+    assert np.abs(res["east"]).max() < 1e-6 and np.abs(res["up"]).max() < 1e-6

@@ -24,7 +24,8 @@ import numpy as np
 import xarray as xr
 
 from . import conventions as cv
-from .tables import IncompleteRunWarning, TiraxFormatError, find_tables, read_table
+from .tables import (IncompleteRunWarning, TiraxFormatError, decode_scaled, find_tables,
+                     read_table)
 
 
 def _component_attrs(comp: str) -> dict:
@@ -267,7 +268,6 @@ def open_collection(path: str) -> xr.Dataset:
             for (q, c) in pairs:
                 cos = np.frombuffer(buf, "<f8", nr, off)
                 ints = np.frombuffer(buf, "<i4", nr * nt, off + 8 * nr).reshape(nt, nr)
-                from .tables import decode_scaled
                 vals = np.empty((nt, nr))
                 vals[0] = cos
                 if nt > 1:

@@ -166,19 +166,22 @@ def azimuth_weights(w: dict, theta):
     return even, odd
 
 
-def default_patch_size(ds: xr.Dataset) -> float:
-    """Patch size [m] from the tables: the smaller of the source-depth step and the first
-    distance step (whichever exist)."""
-    steps = []
+def default_patch_size(ds: xr.Dataset):
+    """Patch size [m] from the tables: (along strike, down dip).
+
+    Down dip the source-depth step, so that the rows of a vertical fault starting at a cell
+    boundary lie on the tabulated depths; along strike the smaller of that step and the
+    first distance step. With one source depth both are the first distance step.
+    """
     zs = np.asarray(ds["zs"].values)
     r = np.asarray(ds["r"].values)
-    if zs.size > 1:
-        steps.append(float(np.min(np.diff(zs))))
-    if r.size > 1:
-        steps.append(float(np.min(np.diff(r))))
-    if not steps:
+    dzs = float(np.min(np.diff(zs))) if zs.size > 1 else None
+    dr = float(r[1] - r[0]) if r.size > 1 else None
+    if dzs is None and dr is None:
         raise ValueError("one distance and one source depth: give the patch size explicitly")
-    return min(steps)
+    if dzs is None:
+        return dr, dr
+    return (dzs if dr is None else min(dzs, dr)), dzs
 
 
 def _receiver_moduli(ds: xr.Dataset):
@@ -219,6 +222,8 @@ def fault_displacement(ds: xr.Dataset, fault, north, east, patch_size=None) -> x
         Observation points [m] in the frame of the fault's ``north``, ``east``.
     patch_size : float or (float, float), optional
         Patch size along strike and down dip [m]; default :func:`default_patch_size`.
+        Patches deeper or shallower than the tabulated source depths by up to half a
+        depth step take the table of the nearest depth.
 
     Returns
     -------
@@ -256,7 +261,7 @@ def fault_displacement(ds: xr.Dataset, fault, north, east, patch_size=None) -> x
 
     # ---- patches ----
     if patch_size is None:
-        dl = dw = default_patch_size(ds)
+        dl, dw = default_patch_size(ds)
     elif np.ndim(patch_size) == 0:
         dl = dw = float(patch_size)
     else:
@@ -273,11 +278,15 @@ def fault_displacement(ds: xr.Dataset, fault, north, east, patch_size=None) -> x
     pe = fault.east + along[:, None] * math.sin(phi) + down[None, :] * math.cos(delta) * math.cos(phi)
     depth_rows = fault.top + down * math.sin(delta)         # one depth per down-dip row
 
+    # every tabulated depth stands for its cell of one depth step (the program's grid starts
+    # half a step below the surface for this): patches in the outer half cells take the
+    # table of the first or last depth
+    half = 0.5 * float(np.min(np.diff(zs))) if zs.size > 1 else 0.0
     tol = 1e-6 * max(1.0, float(zs.max()))
-    if depth_rows.min() < zs.min() - tol or depth_rows.max() > zs.max() + tol:
+    if depth_rows.min() < zs.min() - half - tol or depth_rows.max() > zs.max() + half + tol:
         raise ValueError(f"the fault's patches reach depths {depth_rows.min():.6g} .. "
                          f"{depth_rows.max():.6g} m, outside the tables' source depths "
-                         f"{zs.min():.6g} .. {zs.max():.6g} m")
+                         f"{zs.min():.6g} .. {zs.max():.6g} m (and half a step beyond)")
     P = fault.potency_tensor(dl * dw)
     iz, wz = _interp_index(zs, np.clip(depth_rows, zs.min(), zs.max()))
     mu_s = np.asarray(ds["source_mu"].values) if "source_mu" in ds.coords else None
@@ -312,18 +321,33 @@ def fault_displacement(ds: xr.Dataset, fault, north, east, patch_size=None) -> x
         theta = np.arctan2(de, dn)
         ir, wr = _interp_index(r, dist)
         even, odd = azimuth_weights(w, theta)
+        # sources without weight (e.g. the explosion of a shear fault) are left out
+        used_even = [s for s in ("ep", "ss", "ds", "cl") if np.any(even[s] != 0)]
+        used_odd = [s for s in ("ss", "ds") if np.any(odd[s] != 0)]
+        # patches in chunks, so that the (patch, point, time) arrays stay small
+        step = max(1, 2_000_000 // max(1, npt * nt))
+        for a0 in range(0, nl, step):
+            sl = slice(a0, min(nl, a0 + step))
+            i0, i1, wt = ir[sl], np.minimum(ir[sl] + 1, r.size - 1), wr[sl][..., None]
 
-        def interp(c, s):
-            a = rows[c][idx[s]]                             # (r, time)
-            return (1 - wr)[..., None] * a[ir] + wr[..., None] * a[np.minimum(ir + 1, r.size - 1)]
+            def interp(c, s):
+                a = rows[c][idx[s]]                         # (r, time)
+                return (1 - wt) * a[i0] + wt * a[i1]
 
-        Uz = sum(even[s][..., None] * interp("Uz", s) for s in ("ep", "ss", "ds", "cl"))
-        Ur = sum(even[s][..., None] * interp("Ur", s) for s in ("ep", "ss", "ds", "cl"))
-        Ut = sum(odd[s][..., None] * interp("Ut", s) for s in ("ss", "ds"))
-        ct, st = np.cos(theta)[..., None], np.sin(theta)[..., None]
-        un += np.sum(Ur * ct - Ut * st, axis=0)
-        ue += np.sum(Ur * st + Ut * ct, axis=0)
-        uz += np.sum(Uz, axis=0)
+            def weighted(c, weights, used):
+                tot = np.zeros((i0.shape[0], npt, nt))
+                for s in used:
+                    wgt = np.broadcast_to(weights[s], theta.shape)[sl]
+                    tot += wgt[..., None] * interp(c, s)
+                return tot
+
+            Uz = weighted("Uz", even, used_even)
+            Ur = weighted("Ur", even, used_even)
+            Ut = weighted("Ut", odd, used_odd)
+            ct, st = np.cos(theta[sl])[..., None], np.sin(theta[sl])[..., None]
+            un += np.sum(Ur * ct - Ut * st, axis=0)
+            ue += np.sum(Ur * st + Ut * ct, axis=0)
+            uz += np.sum(Uz, axis=0)
     if np.isnan(un).any() or np.isnan(uz).any():
         raise ValueError("the tables hold NaN where the fault needs them (missing tables or "
                          "blocks of an interrupted run)")

@@ -103,7 +103,7 @@ class Table:
     source_layers : (nblocks, 7) source depth [m], la, mu, rho, etk, etm, alpha per block
     values : (nblocks, nt, nr) decoded values; time sample 0 coseismic, the others the
         postseismic part (total minus coseismic)
-    incomplete : True when a cut-off last block was dropped
+    incomplete : True when blocks are missing (a cut-off last block is dropped)
     """
 
     path: str
@@ -341,6 +341,10 @@ def read_table(path: str) -> Table:
         warnings.warn(f"{path}: the last block (source depth {nb + 1} of {nzs}) is incomplete "
                       "(interrupted run?); returning the complete blocks", IncompleteRunWarning,
                       stacklevel=2)
+    elif nb < nzs:
+        incomplete = True
+        warnings.warn(f"{path}: {nb} of {nzs} source-depth blocks (interrupted run?)",
+                      IncompleteRunWarning, stacklevel=2)
     return Table(path=path, source_layers=np.array(layers, dtype=np.float64).reshape(nb, 7),
                  values=values, incomplete=incomplete, **info)
 
