@@ -231,6 +231,41 @@ def _ints(line: str, nr: int) -> list[int]:
     return [int(x) for x in parts]
 
 
+class _BlockError(Exception):
+    """A line of a block that does not parse: its index in the block and the reason."""
+
+    def __init__(self, index: int, reason: str):
+        super().__init__(reason)
+        self.index, self.reason = index, reason
+
+
+def _parse_block(blk: list[str], nr: int, nt: int):
+    """Parse the lines of one source-depth block; raise _BlockError at the first bad line."""
+    def line(k: int) -> str:
+        if k >= len(blk):
+            raise _BlockError(len(blk), "block cut short")
+        return blk[k]
+
+    for k in (0, 2):
+        if line(k) != _HASH33:
+            raise _BlockError(k, "block separator expected")
+    if not line(1).startswith("# the ") or not line(1).endswith(". source depth:"):
+        raise _BlockError(1, "block title expected")
+    try:
+        if len(line(3).rstrip()) != 91:
+            raise ValueError("source layer line of unexpected length")
+        lay = [_fnum(x) for x in _fixed(line(3), [13] * 7)]
+    except ValueError as e:
+        raise _BlockError(3, str(e)) from None
+    parsed = []
+    for k in range(4, 6 + nt - 1):
+        try:
+            parsed.append(_coseismic(line(k), nr) if k == 4 else _ints(line(k), nr))
+        except ValueError as e:
+            raise _BlockError(k, str(e)) from None
+    return lay, parsed[0], parsed[1], parsed[2:]
+
+
 def read_table(path: str) -> Table:
     """Read one TIRAX text table.
 
@@ -283,38 +318,13 @@ def read_table(path: str) -> Table:
         last_block = pos + block_len >= len(lines)
         complete = len(blk) == block_len and (not last_block or ends_with_newline)
         try:
-            if blk[0] != _HASH33 or not blk[1].startswith("# the ") or blk[2] != _HASH33:
-                raise ValueError("block separator expected")
-            if int(blk[1][6:8]) != j + 1 and blk[1][6:8].strip() != "":
-                pass  # the I2 field overflows beyond 99 blocks; the number is informative only
-            lay = [_fnum(x) for x in _fixed(blk[3], [13] * 7)]
-            if len(blk[3].rstrip()) != 91:
-                raise ValueError("source layer line of unexpected length")
-            cos = _coseismic(blk[4], nr)
-            idec = _ints(blk[5], nr)
-            post = [_ints(blk[6 + i], nr) for i in range(nt - 1)]
-        except (ValueError, IndexError) as e:
+            lay, cos, idec, post = _parse_block(blk, nr, nt)
+        except _BlockError as e:
             if last_block and not complete:
                 incomplete = True
                 break
-            bad = pos + 1
-            for k in range(min(len(blk), block_len)):
-                bad = pos + k + 1
-                try:
-                    if k in (0, 2):
-                        assert blk[k] == _HASH33
-                    elif k == 1:
-                        assert blk[k].startswith("# the ")
-                    elif k == 3:
-                        [_fnum(x) for x in _fixed(blk[3], [13] * 7)]
-                    elif k == 4:
-                        _coseismic(blk[4], nr)
-                    else:
-                        _ints(blk[k], nr)
-                except (ValueError, AssertionError):
-                    break
-            raise TiraxFormatError(f"{path}, line {bad}: damaged block of source depth "
-                                   f"{j + 1} ({e})") from None
+            raise TiraxFormatError(f"{path}, line {pos + e.index + 1}: damaged block of source "
+                                   f"depth {j + 1} ({e.reason})") from None
         if not complete:
             incomplete = True
             break
