@@ -60,7 +60,8 @@ GEOMETRIES = [
 def test_rectangle_equals_dense_sum_of_point_sources(dip, disl, alpha, depth, al1, al2, aw1, aw2):
     """The finite-source formula against a different method: 100 x 100 point sources of the
     point-source solution, each carrying its share of the potency, at points 2 km and more
-    from the fault. The midpoint rule errs by O((h/d)^2) ~ 1e-4 here."""
+    from the fault. The midpoint rule errs by O((h/d)^2): 2e-5 to 8e-5 of the largest value
+    here."""
     n = 100
     sd, cd = np.sin(np.radians(dip)), np.cos(np.radians(dip))
     xi = al1 + (np.arange(n) + 0.5) * (al2 - al1) / n
@@ -81,7 +82,7 @@ def test_rectangle_equals_dense_sum_of_point_sources(dip, disl, alpha, depth, al
     dmin = np.min(np.hypot(px[:, None] - xs.ravel(), py[:, None] - ys.ravel()), axis=1)
     far = dmin > 2e3
     assert far.sum() > 25
-    np.testing.assert_allclose(tot[:, far], ref[:, far], rtol=0, atol=2e-3 * np.abs(ref).max())
+    np.testing.assert_allclose(tot[:, far], ref[:, far], rtol=0, atol=5e-4 * np.abs(ref).max())
 
 
 def test_rectangle_symmetries():
