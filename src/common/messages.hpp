@@ -16,6 +16,9 @@ inline constexpr const char* USAGE =
     "Options:\n"
     "  -h, --help     print this help and exit\n"
     "  --version      print the version and exit\n"
+    "  --threads N    compute on N threads (default: every core the program may use); the\n"
+    "                 output files are the same for every N, and so is the console apart\n"
+    "                 from the run time\n"
     "  --             end of the options (for an input file whose name starts with '-')\n"
     "\n"
     "Exit status:\n"
@@ -30,6 +33,10 @@ inline constexpr const char* USAGE_HINT = "Try 'tirax --help' for the usage.";
 inline constexpr const char* ERR_UNKNOWN_OPTION = "Error: unknown option: ";
 inline constexpr const char* ERR_OPTION_AFTER_INPUT =
     "Error: options go before the input file name: ";
+inline constexpr const char* ERR_THREADS_MISSING = "Error: --threads needs a number of threads";
+// followed by the largest count, ": " and the value given
+inline constexpr const char* ERR_THREADS_VALUE =
+    "Error: the number of threads must be a whole number from 1 to ";
 
 // ---- dialogue and progress ------------------------------------------------------------------
 inline constexpr const char* PROMPT_INPUT = " Please type the file name of input data: ";

@@ -89,22 +89,42 @@ struct DepthGeometry {
 };
 
 // Green's-function buffer.
-// Index layout: slot fastest (slot -1 .. NFMAX stored at slot+1), then distance ir (0..nr-1),
-// then component c (0..13), then source type t (0..3):
-//   flat = (slot + 1) + NSLOT * (ir + nr * (c + NCOMP * t)).
-// The NSLOT slots of one (ir, c, t) are therefore one contiguous series.
+// Index layout: slot fastest (slot -1 .. nslot-2 stored at slot+1), then distance ir
+// (ir0..ir0+nr-1, stored at ir-ir0), then component c (0..13), then source type t (0..3):
+//   flat = (slot + 1) + nslot * ((ir - ir0) + nr * (c + NCOMP * t)).
+// The nslot slots of one (ir, c, t) are therefore one contiguous series. The buffer of a whole
+// run holds every distance and all NSLOT slots (-1 .. NFMAX); a buffer that serves one
+// sub-profile holds only its distances (ir0 = its first distance) and the slots it uses, and a
+// buffer of finished time series only the packed slots, so that memory follows what is used.
 struct GreenBuffer {
-  int nr = 0;
+  int nr = 0;          // distances held
+  int ir0 = 0;         // index of the first distance held
+  int nslot = NSLOT;   // slots held: -1 .. nslot-2
   std::vector<cplx> data;
 
-  void allocate(int nr_) {
+  void allocate(int nr_, int nslot_ = NSLOT, int ir0_ = 0) {
     nr = nr_;
-    data.assign(static_cast<std::size_t>(NSLOT) * nr * NCOMP * NSRC, cplx(0.0, 0.0));
+    ir0 = ir0_;
+    nslot = nslot_;
+    data.assign(static_cast<std::size_t>(nslot) * nr * NCOMP * NSRC, cplx(0.0, 0.0));
+  }
+  // Makes room for slots up to `last_slot`, keeping the values of the slots held so far; the
+  // new slots are zero. Nothing happens when they are there already.
+  void ensure_slots(int last_slot) {
+    if (last_slot + 2 <= nslot) return;
+    const int grown = last_slot + 2;
+    std::vector<cplx> next(static_cast<std::size_t>(grown) * nr * NCOMP * NSRC, cplx(0.0, 0.0));
+    const std::size_t nseries = static_cast<std::size_t>(nr) * NCOMP * NSRC;
+    for (std::size_t k = 0; k < nseries; ++k)
+      for (int i = 0; i < nslot; ++i)
+        next[k * static_cast<std::size_t>(grown) + i] = data[k * static_cast<std::size_t>(nslot) + i];
+    data.swap(next);
+    nslot = grown;
   }
   std::size_t index(int slot, int ir, int c, int t) const {
     return static_cast<std::size_t>(slot + 1) +
-           static_cast<std::size_t>(NSLOT) *
-               (static_cast<std::size_t>(ir) +
+           static_cast<std::size_t>(nslot) *
+               (static_cast<std::size_t>(ir - ir0) +
                 static_cast<std::size_t>(nr) * (static_cast<std::size_t>(c) + NCOMP * t));
   }
   cplx& at(int slot, int ir, int c, int t) { return data[index(slot, ir, c, t)]; }

@@ -57,33 +57,51 @@ void CollectionFile::create(const RunParams& par, const LayerModel& model) {
   f_.flush_check();
 }
 
+std::string receiver_record(double zrec, const LayerModel& model, int layer) {
+  std::string buf;
+  put_f64(buf, zrec);
+  put_layer(buf, model, layer);
+  return buf;
+}
+
+std::string source_record(int nt, double zs, const LayerModel& model, int layer) {
+  std::string buf;
+  put_i32(buf, (nt + 1) / 2);
+  put_f64(buf, zs);
+  put_layer(buf, model, layer);
+  return buf;
+}
+
+std::string data_record(int t, int c, const double* cos, const int* idec, const GreenBuffer& grn,
+                        int nr, int nt) {
+  std::string buf;
+  buf.reserve(static_cast<std::size_t>(nr) * (12 + 4 * static_cast<std::size_t>(nt)));
+  for (int ir = 0; ir < nr; ++ir) put_f64(buf, cos[ir]);
+  for (int ir = 0; ir < nr; ++ir) put_i32(buf, idec[ir]);
+  for (int it = 2; it <= nt; ++it) {
+    for (int ir = 0; ir < nr; ++ir) {
+      put_i32(buf, round_sample(packed_sample(grn.series(ir, c, t), it)));
+    }
+  }
+  return buf;
+}
+
+void CollectionFile::write_bytes(const std::string& bytes, bool flush) {
+  f_.write(bytes);
+  if (flush) f_.flush_check();
+}
+
 void CollectionFile::write_receiver(double zrec, const LayerModel& model, int layer) {
-  buf_.clear();
-  put_f64(buf_, zrec);
-  put_layer(buf_, model, layer);
-  f_.write(buf_);
+  write_bytes(receiver_record(zrec, model, layer), false);
 }
 
 void CollectionFile::write_source(int nt, double zs, const LayerModel& model, int layer) {
-  buf_.clear();
-  put_i32(buf_, (nt + 1) / 2);
-  put_f64(buf_, zs);
-  put_layer(buf_, model, layer);
-  f_.write(buf_);
+  write_bytes(source_record(nt, zs, model, layer), false);
 }
 
 void CollectionFile::write_data(int t, int c, const double* cos, const int* idec,
                                 const GreenBuffer& grn, int nr, int nt) {
-  buf_.clear();
-  for (int ir = 0; ir < nr; ++ir) put_f64(buf_, cos[ir]);
-  for (int ir = 0; ir < nr; ++ir) put_i32(buf_, idec[ir]);
-  for (int it = 2; it <= nt; ++it) {
-    for (int ir = 0; ir < nr; ++ir) {
-      put_i32(buf_, round_sample(packed_sample(grn.series(ir, c, t), it)));
-    }
-  }
-  f_.write(buf_);
-  f_.flush_check();
+  write_bytes(data_record(t, c, cos, idec, grn, nr, nt), true);
 }
 
 void CollectionFile::close() { f_.close_check(); }

@@ -30,10 +30,19 @@ void put_f64(std::string& buf, double v);
 // Name of the collection file: outdir + "grnfun.all".
 std::string collection_name(const RunParams& par);
 
+// The bytes of the receiver record, the source record and the data records of one (source
+// type, component) (`grn` already scaled; distances 0..nr-1).
+std::string receiver_record(double zrec, const LayerModel& model, int layer);
+std::string source_record(int nt, double zs, const LayerModel& model, int layer);
+std::string data_record(int t, int c, const double* cos, const int* idec, const GreenBuffer& grn,
+                        int nr, int nt);
+
 class CollectionFile {
  public:
   // Creates the file and writes the run record and the layer records.
   void create(const RunParams& par, const LayerModel& model);
+  // Appends records made by the functions above; `flush`: push them to the system and check.
+  void write_bytes(const std::string& bytes, bool flush);
   void write_receiver(double zrec, const LayerModel& model, int layer);
   void write_source(int nt, double zs, const LayerModel& model, int layer);
   // Data records of one (source type, component); `grn` already scaled.

@@ -1,11 +1,31 @@
 #include "driver/options.hpp"
 
+#include <charconv>
 #include <string_view>
 
 #include "common/error.hpp"
 #include "common/messages.hpp"
 
 namespace tirax {
+
+namespace {
+
+[[noreturn]] void usage_error(const char* what, std::string_view arg) {
+  throw TiraxError(std::string(what) + std::string(arg) + "\n" + msg::USAGE_HINT, EXIT_USAGE);
+}
+
+// A whole number 1..THREADS_MAX in plain decimal digits.
+int thread_count(std::string_view v) {
+  int n = 0;
+  const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+  if (v.empty() || v[0] == '+' || ec != std::errc() || end != v.data() + v.size() || n < 1 ||
+      n > THREADS_MAX)
+    usage_error((std::string(msg::ERR_THREADS_VALUE) + std::to_string(THREADS_MAX) + ": ").c_str(),
+                v);
+  return n;
+}
+
+}  // namespace
 
 Options parse_command_line(int argc, char** argv) {
   Options opt;
@@ -32,6 +52,15 @@ Options parse_command_line(int argc, char** argv) {
     } else if (arg == "--version") {
       opt.action = Options::Action::Version;
       return opt;
+    } else if (arg == "--threads" || arg.starts_with("--threads=")) {
+      std::string_view value;
+      if (arg == "--threads") {
+        if (i + 1 >= argc || argv[i + 1] == nullptr) usage_error(msg::ERR_THREADS_MISSING, "");
+        value = argv[++i];
+      } else {
+        value = arg.substr(std::string_view("--threads=").size());
+      }
+      opt.threads = thread_count(value);
     } else {
       throw TiraxError(std::string(msg::ERR_UNKNOWN_OPTION) + std::string(arg) + "\n" +
                            msg::USAGE_HINT,

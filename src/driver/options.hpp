@@ -12,14 +12,19 @@
 
 namespace tirax {
 
+// Largest thread count accepted by --threads.
+inline constexpr int THREADS_MAX = 1024;
+
 struct Options {
   enum class Action { Run, Help, Version };
   Action action = Action::Run;
   std::optional<std::string> inputfile;  // absent: asked for at the prompt
+  int threads = 0;  // --threads N: threads of the computation; 0: every core the process may use
 };
 
-// Reads argv[1..argc-1]. An unknown option, or an option after the input file name, throws
-// TiraxError with exit status EXIT_USAGE and a message that points to --help.
+// Reads argv[1..argc-1]. An unknown option, an option after the input file name, or a
+// thread count that is not a whole number from 1 to THREADS_MAX, throws TiraxError with exit
+// status EXIT_USAGE and a message that points to --help.
 Options parse_command_line(int argc, char** argv);
 
 // The text printed by --help: synopsis, options, exit codes and where the documentation is.

@@ -1,7 +1,11 @@
 #include "driver/run.hpp"
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdint>
 #include <ctime>
+#include <iostream>
 #include <istream>
 #include <memory>
 #include <ostream>
@@ -17,7 +21,10 @@
 #include "driver/console.hpp"
 #include "driver/input.hpp"
 #include "driver/options.hpp"
+#include "driver/progress.hpp"
+#include "driver/scheduler.hpp"
 #include "driver/tables.hpp"
+#include "driver/units.hpp"
 #include "driver/weights.hpp"
 #include "model/layers.hpp"
 #include "spectra/tixspec.hpp"
@@ -41,15 +48,7 @@ std::string input_file_name(const Options& opt, std::istream& in, std::ostream& 
   return name;
 }
 
-// Sets slots 1..NFMAX of every series of distances 0..nr-1 to zero.
-void clear_buffer(GreenBuffer& grn, int nr) {
-  for (int t = 0; t < NSRC; ++t)
-    for (int c = 0; c < NCOMP; ++c)
-      for (int ir = 0; ir < nr; ++ir) {
-        cplx* s = grn.series(ir, c, t);
-        for (int k = 1; k <= NFMAX; ++k) s[k + 1] = cplx(0.0, 0.0);
-      }
-}
+bool stderr_is_terminal() { return isatty(STDERR_FILENO) == 1; }
 
 }  // namespace
 
@@ -116,55 +115,16 @@ int run_tirax(const Options& opt, std::istream& in, std::ostream& out) {
 
   auto jtab = std::make_unique<BesselTable>();
   bessel_tables(*jtab);
-  auto ws = std::make_unique<WvintWorkspace>();
-  auto grn = std::make_unique<GreenBuffer>();
-  grn->allocate(par.nr);
-  DepthGeometry geo;
-  // Per-block working rows: coseismic values and decimal exponents of one (source type,
-  // component), index = distance.
-  std::vector<double> cos(static_cast<std::size_t>(par.nr));
-  std::vector<int> idec(static_cast<std::size_t>(par.nr));
 
-  for (int i = 0; i < par.nzrec; ++i) {
-    const double zrec = par.zrec(i);
-    out << ' ' << msg::PROCEEDING_ZREC << ' ' << fmt::free_real(zrec) << '\n';
-    build_sublayers(model, zrec, 0.0, sub);
-    coll.write_receiver(zrec, model, sub.lsub[static_cast<std::size_t>(sub.lrec)]);
-
-    for (int j = 0; j < par.nzs; ++j) {
-      const double zs = par.zs(j);
-      out << '\n' << msg::PROCESSING_SOURCE << fmt::E(zs, 13, 4) << " m." << '\n';
-      build_sublayers(model, zrec, zs, sub);
-      clear_buffer(*grn, par.nr);
-      compute_weights(par, zrec, zs, geo);
-      SpectralContext ctx{par, model, sub, geo, *jtab, *ws, *grn, diag};
-      int isp = 0;
-      for (const auto& [ir1, ir2] : split_subprofiles(par, geo)) {
-        tixspec(ctx, ++isp, ir1, ir2, par.nt, par.dt, par.accuracy);
-      }
-
-      check_finite_results(*grn, par.nr, par.nt, zs);
-
-      const int src_layer = sub.lsub[static_cast<std::size_t>(sub.lsrc)];
-      coll.write_source(par.nt, zs, model, src_layer);
-      for (int t = 0; t < NSRC; ++t) {
-        for (int c = 0; c < NCOMP; ++c) {
-          if (!compsel(t, c)) continue;
-          for (int ir = 0; ir < par.nr; ++ir) {
-            cos[static_cast<std::size_t>(ir)] = packed_sample(grn->series(ir, c, t), 1);
-          }
-          decimal_scale(*grn, t, c, par.nr, par.nt, idec.data());
-          if (i == 0) {
-            tables.write_block(t, c, j, zs, model, src_layer, cos.data(), idec.data(), *grn,
-                               par.nr, par.nt);
-          }
-          if (c < NCOMP_COLLECTION) {
-            coll.write_data(t, c, cos.data(), idec.data(), *grn, par.nr, par.nt);
-          }
-        }
-      }
-    }
-  }
+  // The units (receiver depth, source depth) are computed on the threads of the pool and
+  // written in the order of the serial loops; at most `window` of them are held at a time.
+  const int nthreads = opt.threads > 0 ? opt.threads : available_cores();
+  Progress progress(stderr_is_terminal(), std::cerr,
+                    static_cast<std::int64_t>(par.nzrec) * par.nzs, par.nzrec, par.nzs);
+  RunUnits units(par, model, *jtab, progress);
+  Scheduler sched(nthreads, units_held(nthreads));
+  units.run(sched, tables, coll, out, diag.nwarn);
+  progress.finish();
 
   coll.close();
   tables.close_all();

@@ -173,6 +173,12 @@ void TableSet::write_block(int t, int c, int j, double zs, const LayerModel& mod
   f.flush_check();
 }
 
+void TableSet::write_text(int t, int c, const std::string& block) {
+  OutFile& f = files_[static_cast<std::size_t>(t * NCOMP + c)];
+  f.write(block);
+  f.flush_check();
+}
+
 void TableSet::close_all() {
   for (OutFile& f : files_) f.close_check();
 }

@@ -50,6 +50,8 @@ class TableSet {
   // then the idec row and the rounded scaled samples 2..nt read from `grn` (already scaled).
   void write_block(int t, int c, int j, double zs, const LayerModel& model, int lsrc_layer,
                    const double* cos, const int* idec, const GreenBuffer& grn, int nr, int nt);
+  // Appends a block made by table_block to the table of (t, c) and flushes it.
+  void write_text(int t, int c, const std::string& block);
   void close_all();
 
  private:

@@ -9,6 +9,11 @@
 // and must fill slot `slot` of the buffer for all components, source types and distances
 // ir1..ir2, leaving every other slot untouched (mode -1: elastic moduli whatever s is,
 // mode 0 / 1: moduli at s).
+//
+// Responses that do not depend on each other (the first probes of the cut-off search and the
+// frequency samples) are requested through evaluate_independent; an evaluator that can run
+// them concurrently provides `independent` (see there). The values are the same either way:
+// each response is computed by the same operations into its own slot.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -44,6 +49,31 @@ inline constexpr int CUTOFF_MIN_PROBE = 64;           // smallest number of freq
 inline constexpr int NGROUP = 5;
 inline constexpr std::array<int, NCOMP> COMPGROUP = {0, 0, 0, 1, 1, 1, 1, 1, 1, 2, 2, 2, 3, 4};
 inline constexpr std::array<int, NGROUP + 1> GROUPSTART = {0, 3, 9, 12, 13, 14};
+
+// Evaluates the n independent responses f(i, e), i = 0..n-1; f calls the evaluator e once for
+// response i, which writes one slot that no other response of the set reads or writes. An
+// evaluator with a member independent(n, f) may run them concurrently, each with an evaluator
+// of its own; it must leave console lines and warnings in the order i = 0..n-1 and, when
+// responses fail, end with the failure of the smallest i after the console lines of the
+// responses before it, as if they had run one after another. Otherwise they run in order.
+template <class Eval, class F>
+void evaluate_independent(Eval& eval, int n, F&& f) {
+  if constexpr (requires { eval.independent(n, f); }) {
+    eval.independent(n, f);
+  } else {
+    for (int i = 0; i < n; ++i) f(i, eval);
+  }
+}
+
+// Last slot a sub-profile uses before the cut-off search has chosen nf: the packed series and
+// the smallest number of frequencies the search can give (at least 64 and nt/2), which also
+// covers the slots of the probes up to that point.
+inline int first_slots_needed(int nt) {
+  if (nt <= 2) return 1;
+  int nfmin = CUTOFF_MIN_PROBE;
+  while (nfmin < nt / 2) nfmin *= 2;
+  return std::max(nfmin, (nt + 1) / 2);
+}
 
 // Weighted norms per (group g, source type t), layout [t][g]:
 //   norm = sum over ir of rweight(ir) * sum over c in g of |slot a - slot b|
@@ -131,10 +161,19 @@ CutoffResult cutoff_search(SpectraView& v, Eval& eval, int ir1, int ir2, int nt,
   const double sigma = PI2_15 * df;
   const int mmin = std::max(CUTOFF_MIN_PROBE, nt / 2);
   GroupNorms A{}, M{};
+  // The probes up to the first m >= mmin are always made (no stop is possible before), so
+  // they are evaluated as one independent set; the later ones one by one, as the test asks.
+  int nfirst = 1;
+  for (int mp = 1; mp < mmin; mp *= 2) ++nfirst;
+  auto probe = [&](int p, auto& e) {
+    const int mp = 1 << p;
+    e(1, p + 1, ir1, ir2, cplx(sigma, PI2_15 * (mp - 1) * df), nk, NKMAX, dk, accuracy);
+  };
+  evaluate_independent(eval, nfirst, probe);
   int m = 1;
   int slot = 1;
   for (;;) {
-    eval(1, slot, ir1, ir2, cplx(sigma, PI2_15 * (m - 1) * df), nk, NKMAX, dk, accuracy);
+    if (slot > nfirst) probe(slot - 1, eval);
     for (int t = 0; t < NSRC; ++t)
       for (int c = 0; c < NCOMP; ++c)
         for (int ir = ir1; ir <= ir2; ++ir)
@@ -221,8 +260,10 @@ void spectral_synthesis(SpectraView& v, Eval&& eval, int isp, int ir1, int ir2, 
 
   v.diag.line(msg::FINDING_CUTOFF);
   const CutoffResult cut = cutoff_search(v, eval, ir1, ir2, nt, df, nk, dk, accuracy);
-  for (int j = 0; j < cut.nf; ++j)
-    eval(1, j + 1, ir1, ir2, cplx(sigma, PI2_15 * j * df), nk, NKMAX, dk, accuracy);
+  grn.ensure_slots(std::max(cut.nf, (nt + 1) / 2));
+  evaluate_independent(eval, cut.nf, [&](int j, auto& e) {
+    e(1, j + 1, ir1, ir2, cplx(sigma, PI2_15 * j * df), nk, NKMAX, dk, accuracy);
+  });
 
   TransformSetup ts;
   ts.nf = cut.nf;

@@ -1,0 +1,168 @@
+#include "driver/progress.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <ostream>
+
+#include "common/messages.hpp"
+
+namespace tirax {
+
+namespace {
+
+constexpr auto REDRAW_INTERVAL = std::chrono::milliseconds(250);
+
+// A set of at least this many frequency samples is the frequency loop of a sub-profile, which
+// holds most of its work (the cut-off probes before it are fewer).
+constexpr int FREQUENCY_LOOP_MIN = 64;
+
+std::string duration_text(double sec) {
+  const long long s = std::llround(sec);
+  if (s < 60) return std::to_string(s) + " s";
+  if (s < 3600) return std::to_string(s / 60) + " min " + std::to_string(s % 60) + " s";
+  return std::to_string(s / 3600) + " h " + std::to_string((s % 3600) / 60) + " min";
+}
+
+}  // namespace
+
+std::string progress_text(const ProgressSnapshot& s) {
+  std::string t = "zrec " + std::to_string(s.zrec_index) + "/" + std::to_string(s.nzrec) +
+                  "  zs " + std::to_string(s.zs_index) + "/" + std::to_string(s.nzs);
+  if (s.subprofile > 0) {
+    t += "  sub-profile " + std::to_string(s.subprofile) + "/" + std::to_string(s.nsub);
+    if (s.samples > 0)
+      t += "  freq. " + std::to_string(s.samples_done) + "/" + std::to_string(s.samples);
+  }
+  const double f = std::clamp(s.fraction_done, 0.0, 1.0);
+  t += "  " + std::to_string(static_cast<int>(f * 100.0)) + "% done";
+  // The estimate assumes the rest goes at the pace so far; it means little at the very start.
+  if (f >= 0.01 && s.elapsed_sec >= 2.0) {
+    t += ", about " + duration_text(s.elapsed_sec * (1.0 - f) / f) + " left";
+  }
+  return t;
+}
+
+Progress::Progress(bool enabled, std::ostream& err, std::int64_t nunits, int nzrec, int nzs)
+    : enabled_(enabled && nunits > 0),
+      err_(err),
+      nunits_(nunits),
+      nzrec_(nzrec),
+      nzs_(nzs),
+      start_(std::chrono::steady_clock::now()),
+      last_draw_(start_) {}
+
+void Progress::unit_started(std::int64_t u, int nsub) {
+  if (!enabled_) return;
+  std::unique_lock<std::mutex> lk(mu_);
+  units_[u].subs.assign(static_cast<std::size_t>(std::max(0, nsub)), Sub{});
+  maybe_draw(lk, !drawn_once_);
+}
+
+void Progress::subprofile_started(std::int64_t u, int k) {
+  if (!enabled_) return;
+  std::unique_lock<std::mutex> lk(mu_);
+  auto it = units_.find(u);
+  if (it == units_.end() || k >= static_cast<int>(it->second.subs.size())) return;
+  it->second.subs[static_cast<std::size_t>(k)].started = true;
+  maybe_draw(lk, false);
+}
+
+void Progress::subprofile_ended(std::int64_t u, int k) {
+  if (!enabled_) return;
+  std::unique_lock<std::mutex> lk(mu_);
+  auto it = units_.find(u);
+  if (it == units_.end() || k >= static_cast<int>(it->second.subs.size())) return;
+  it->second.subs[static_cast<std::size_t>(k)].ended = true;
+  maybe_draw(lk, false);
+}
+
+void Progress::samples_done(std::int64_t u, int k, int done, int n) {
+  if (!enabled_) return;
+  std::unique_lock<std::mutex> lk(mu_);
+  auto it = units_.find(u);
+  if (it == units_.end() || k >= static_cast<int>(it->second.subs.size())) return;
+  Sub& s = it->second.subs[static_cast<std::size_t>(k)];
+  s.done = done;
+  s.n = n;
+  maybe_draw(lk, false);
+}
+
+void Progress::unit_written(std::int64_t u) {
+  if (!enabled_) return;
+  std::unique_lock<std::mutex> lk(mu_);
+  units_.erase(u);
+  ++written_;
+  maybe_draw(lk, false);
+}
+
+ProgressSnapshot Progress::snapshot() const {
+  ProgressSnapshot s;
+  s.nzrec = nzrec_;
+  s.nzs = nzs_;
+  s.elapsed_sec = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  double done = static_cast<double>(written_);
+  for (const auto& [u, info] : units_) {
+    if (info.subs.empty()) continue;
+    double f = 0;
+    for (const Sub& sub : info.subs) {
+      if (sub.ended) {
+        f += 1.0;
+      } else if (sub.started) {
+        f += sub.n >= FREQUENCY_LOOP_MIN ? 0.1 + 0.85 * sub.done / sub.n : 0.05;
+      }
+    }
+    done += f / static_cast<double>(info.subs.size());
+  }
+  s.fraction_done = done / static_cast<double>(nunits_);
+  // Show the oldest unit not yet written: the one the console waits for.
+  const std::int64_t u = units_.empty() ? std::min(written_, nunits_ - 1) : units_.begin()->first;
+  s.zrec_index = static_cast<int>(u / nzs_) + 1;
+  s.zs_index = static_cast<int>(u % nzs_) + 1;
+  if (!units_.empty()) {
+    const auto& subs = units_.begin()->second.subs;
+    s.nsub = static_cast<int>(subs.size());
+    for (std::size_t k = 0; k < subs.size(); ++k) {
+      if (subs[k].started && !subs[k].ended) {
+        s.subprofile = static_cast<int>(k) + 1;
+        s.samples_done = subs[k].done;
+        s.samples = subs[k].n;
+        break;
+      }
+    }
+  }
+  return s;
+}
+
+void Progress::maybe_draw(std::unique_lock<std::mutex>&, bool force) {
+  if (finished_) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (!force && now - last_draw_ < REDRAW_INTERVAL) return;
+  last_draw_ = now;
+  drawn_once_ = true;
+  std::string line = progress_text(snapshot());
+  const std::size_t len = line.size();
+  if (len < shown_) line.append(shown_ - len, ' ');  // blank the rest of a longer line
+  err_ << '\r' << line << '\r' << std::flush;
+  shown_ = len;
+}
+
+void Progress::blank() {
+  if (shown_ == 0) return;
+  err_ << '\r' << std::string(shown_, ' ') << '\r' << std::flush;
+  shown_ = 0;
+}
+
+void Progress::clear() {
+  if (!enabled_) return;
+  std::lock_guard<std::mutex> lk(mu_);
+  blank();
+}
+
+void Progress::finish() {
+  if (!enabled_) return;
+  std::lock_guard<std::mutex> lk(mu_);
+  blank();
+  finished_ = true;
+}
+
+}  // namespace tirax
