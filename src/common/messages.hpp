@@ -51,6 +51,19 @@ inline constexpr const char* SUBPROFILE_TITLE = ". sub-profile: ";
 inline constexpr const char* SUBPROFILE_ARROW = " -> ";
 inline constexpr const char* SUBPROFILE_UNIT = " km";
 
+// ---- progress line on standard error (a terminal only) ---------------------------------------
+// "zrec 1/2  zs 3/6  sub-profile 2/4  freq. 37/128  24% done, about 2 min 10 s left"
+inline constexpr const char* PROGRESS_ZREC = "zrec ";
+inline constexpr const char* PROGRESS_ZS = "  zs ";
+inline constexpr const char* PROGRESS_SUBPROFILE = "  sub-profile ";
+inline constexpr const char* PROGRESS_FREQUENCIES = "  freq. ";
+inline constexpr const char* PROGRESS_DONE = "% done";
+inline constexpr const char* PROGRESS_ABOUT = ", about ";
+inline constexpr const char* PROGRESS_LEFT = " left";
+inline constexpr const char* PROGRESS_SEC = " s";
+inline constexpr const char* PROGRESS_MIN = " min";
+inline constexpr const char* PROGRESS_HOURS = " h";
+
 // ---- fatal input errors (in the order the checks are made) ----------------------------------
 inline constexpr const char* ERR_SAMP_RATIO = "Error: max. to min. sampling ratio < 1!";
 inline constexpr const char* ERR_NR = "Error: wrong no of distance samples!";

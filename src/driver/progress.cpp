@@ -18,26 +18,27 @@ constexpr int FREQUENCY_LOOP_MIN = 64;
 
 std::string duration_text(double sec) {
   const long long s = std::llround(sec);
-  if (s < 60) return std::to_string(s) + " s";
-  if (s < 3600) return std::to_string(s / 60) + " min " + std::to_string(s % 60) + " s";
-  return std::to_string(s / 3600) + " h " + std::to_string((s % 3600) / 60) + " min";
+  auto n = [](long long v) { return std::to_string(v); };
+  if (s < 60) return n(s) + msg::PROGRESS_SEC;
+  if (s < 3600) return n(s / 60) + msg::PROGRESS_MIN + " " + n(s % 60) + msg::PROGRESS_SEC;
+  return n(s / 3600) + msg::PROGRESS_HOURS + " " + n((s % 3600) / 60) + msg::PROGRESS_MIN;
 }
 
 }  // namespace
 
 std::string progress_text(const ProgressSnapshot& s) {
-  std::string t = "zrec " + std::to_string(s.zrec_index) + "/" + std::to_string(s.nzrec) +
-                  "  zs " + std::to_string(s.zs_index) + "/" + std::to_string(s.nzs);
+  auto of = [](int a, int b) { return std::to_string(a) + "/" + std::to_string(b); };
+  std::string t = msg::PROGRESS_ZREC + of(s.zrec_index, s.nzrec) + msg::PROGRESS_ZS +
+                  of(s.zs_index, s.nzs);
   if (s.subprofile > 0) {
-    t += "  sub-profile " + std::to_string(s.subprofile) + "/" + std::to_string(s.nsub);
-    if (s.samples > 0)
-      t += "  freq. " + std::to_string(s.samples_done) + "/" + std::to_string(s.samples);
+    t += msg::PROGRESS_SUBPROFILE + of(s.subprofile, s.nsub);
+    if (s.samples > 0) t += msg::PROGRESS_FREQUENCIES + of(s.samples_done, s.samples);
   }
   const double f = std::clamp(s.fraction_done, 0.0, 1.0);
-  t += "  " + std::to_string(static_cast<int>(f * 100.0)) + "% done";
+  t += "  " + std::to_string(static_cast<int>(f * 100.0)) + msg::PROGRESS_DONE;
   // The estimate assumes the rest goes at the pace so far; it means little at the very start.
   if (f >= 0.01 && s.elapsed_sec >= 2.0) {
-    t += ", about " + duration_text(s.elapsed_sec * (1.0 - f) / f) + " left";
+    t += msg::PROGRESS_ABOUT + duration_text(s.elapsed_sec * (1.0 - f) / f) + msg::PROGRESS_LEFT;
   }
   return t;
 }

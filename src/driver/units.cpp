@@ -116,8 +116,14 @@ struct RunUnits::Unit {
 };
 
 RunUnits::RunUnits(const RunParams& par, const LayerModel& model, const BesselTable& jtab,
-                   Progress& progress)
-    : par_(par), model_(model), jtab_(jtab), progress_(progress) {}
+                   Progress& progress, SubprofileFn compute)
+    : par_(par), model_(model), jtab_(jtab), progress_(progress), compute_(std::move(compute)) {
+  if (!compute_) {
+    compute_ = [](SpectralContext& ctx, int isp, int ir1, int ir2) {
+      tixspec(ctx, isp, ir1, ir2, ctx.par.nt, ctx.par.dt, ctx.par.accuracy);
+    };
+  }
+}
 
 RunUnits::~RunUnits() = default;
 
@@ -186,7 +192,7 @@ void RunUnits::job(Scheduler* sched, std::int64_t u, int k, Worker& w) {
     std::unique_ptr<JobRunner> runner;
     if (sched) runner = std::make_unique<JobRunner>(*sched, w, u, k, progress_);
     SpectralContext ctx{par_, model_, U.sub, U.geo, jtab_, *w.ws, buf, diag, runner.get()};
-    tixspec(ctx, k + 1, ir1, ir2, par_.nt, par_.dt, par_.accuracy);
+    compute_(ctx, k + 1, ir1, ir2);
     const int mz = (par_.nt + 1) / 2;
     for (int t = 0; t < NSRC; ++t)
       for (int c = 0; c < NCOMP; ++c)

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -23,6 +24,7 @@
 namespace tirax {
 
 struct BesselTable;
+struct SpectralContext;
 class CollectionFile;
 class Progress;
 class Scheduler;
@@ -57,8 +59,13 @@ void write_unit(const UnitResult& r, TableSet& tables, CollectionFile& coll, std
 // The units of a run and their computation on a Scheduler.
 class RunUnits {
  public:
+  // The spectral computation of one sub-profile: fills ctx.grn for the distances ir1..ir2
+  // with the packed time series (isp: 1-based sub-profile number). The program uses tixspec.
+  using SubprofileFn = std::function<void(SpectralContext& ctx, int isp, int ir1, int ir2)>;
+
+  // `compute` empty: tixspec with the run's nt, dt and accuracy.
   RunUnits(const RunParams& par, const LayerModel& model, const BesselTable& jtab,
-           Progress& progress);
+           Progress& progress, SubprofileFn compute = {});
   ~RunUnits();
 
   std::int64_t count() const;
@@ -78,6 +85,7 @@ class RunUnits {
   const LayerModel& model_;
   const BesselTable& jtab_;
   Progress& progress_;
+  SubprofileFn compute_;
   std::vector<std::unique_ptr<Unit>> ring_;  // units under way, at u % ring size
   std::unique_ptr<Unit>& slot(std::int64_t u);
 };

@@ -9,14 +9,42 @@
 
 namespace tirax {
 
+void run_independent(SpectralContext& ctx, int n,
+                     const std::function<void(int, SpectralContext&)>& piece) {
+  if (ctx.runner == nullptr || n <= 1) {
+    for (int i = 0; i < n; ++i) piece(i, ctx);
+    return;
+  }
+  struct Piece {
+    std::ostringstream out;
+    int nwarn = 0;
+    std::exception_ptr error;
+  };
+  std::vector<Piece> pieces(static_cast<std::size_t>(n));
+  ctx.runner->run_tasks(n, [&](int i, WvintWorkspace& ws) {
+    Piece& p = pieces[static_cast<std::size_t>(i)];
+    Diagnostics diag;
+    diag.out = &p.out;
+    SpectralContext own{ctx.par, ctx.model, ctx.sub, ctx.geo, ctx.jtab,
+                        ws,      ctx.grn,   diag,    ctx.runner};
+    try {
+      piece(i, own);
+    } catch (...) {
+      p.error = std::current_exception();
+    }
+    p.nwarn = diag.nwarn;
+  });
+  for (Piece& p : pieces) {
+    *ctx.diag.out << p.out.str();
+    ctx.diag.nwarn += p.nwarn;
+    if (p.error) std::rethrow_exception(p.error);
+  }
+}
+
 namespace {
 
 // The response evaluator of the spectral driver: one call of the wavenumber integration per
-// response. Sets of independent responses go to the context's task runner when there is one;
-// each task then works with the workspace of the thread that runs it, a console buffer and a
-// warning count of its own, and writes only its own slot of the shared buffer. The buffers are
-// appended to the console in the order of the set, so lines and warnings come out as in a run
-// on one thread, and the first failure in that order ends the set.
+// response; sets of independent responses go through run_independent.
 struct WvintEvaluator {
   SpectralContext& ctx;
 
@@ -28,35 +56,10 @@ struct WvintEvaluator {
 
   template <class F>
   void independent(int n, F& f) {
-    if (ctx.runner == nullptr || n <= 1) {
-      for (int i = 0; i < n; ++i) f(i, *this);
-      return;
-    }
-    struct Piece {
-      std::ostringstream out;
-      int nwarn = 0;
-      std::exception_ptr error;
-    };
-    std::vector<Piece> pieces(static_cast<std::size_t>(n));
-    ctx.runner->run_tasks(n, [&](int i, WvintWorkspace& ws) {
-      Piece& p = pieces[static_cast<std::size_t>(i)];
-      Diagnostics diag;
-      diag.out = &p.out;
-      SpectralContext own{ctx.par, ctx.model, ctx.sub, ctx.geo, ctx.jtab,
-                          ws,      ctx.grn,   diag,    ctx.runner};
+    run_independent(ctx, n, [&f](int i, SpectralContext& own) {
       WvintEvaluator e{own};
-      try {
-        f(i, e);
-      } catch (...) {
-        p.error = std::current_exception();
-      }
-      p.nwarn = diag.nwarn;
+      f(i, e);
     });
-    for (Piece& p : pieces) {
-      *ctx.diag.out << p.out.str();
-      ctx.diag.nwarn += p.nwarn;
-      if (p.error) std::rethrow_exception(p.error);
-    }
   }
 };
 

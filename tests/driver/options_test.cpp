@@ -34,6 +34,7 @@ TEST(CommandLine, ReadsOptionsThenTheInputFile) {
     std::vector<std::string> args;
     Options::Action action;
     const char* inputfile;  // nullptr: no file given (the prompt asks for it)
+    int threads = 0;        // 0: every core
   } cases[] = {
       {{}, Options::Action::Run, nullptr},
       {{"run.inp"}, Options::Action::Run, "run.inp"},
@@ -43,6 +44,10 @@ TEST(CommandLine, ReadsOptionsThenTheInputFile) {
       {{"--version"}, Options::Action::Version, nullptr},
       {{"--", "-odd.inp"}, Options::Action::Run, "-odd.inp"},
       {{"-"}, Options::Action::Run, "-"},
+      {{"--threads", "3", "run.inp"}, Options::Action::Run, "run.inp", 3},
+      {{"--threads=1", "run.inp"}, Options::Action::Run, "run.inp", 1},
+      {{"--threads", "1024"}, Options::Action::Run, nullptr, 1024},
+      {{"--threads", "2", "--threads", "5", "--", "-x.inp"}, Options::Action::Run, "-x.inp", 5},
   };
   for (auto& c : cases) {
     Argv a(c.args);
@@ -50,10 +55,15 @@ TEST(CommandLine, ReadsOptionsThenTheInputFile) {
     const std::string label = ::testing::PrintToString(c.args);
     EXPECT_EQ(opt.action, c.action) << label;
     EXPECT_EQ(opt.inputfile.has_value(), c.inputfile != nullptr) << label;
+    EXPECT_EQ(opt.threads, c.threads) << label;
     if (c.inputfile && opt.inputfile) {
       EXPECT_EQ(*opt.inputfile, c.inputfile) << label;
     }
   }
+}
+
+std::string threads_value(const std::string& v) {
+  return std::string(msg::ERR_THREADS_VALUE) + std::to_string(THREADS_MAX) + ": " + v;
 }
 
 TEST(CommandLine, UsageErrorsCarryStatusTwoAndNameTheArgument) {
@@ -64,6 +74,15 @@ TEST(CommandLine, UsageErrorsCarryStatusTwoAndNameTheArgument) {
       {{"--bogus", "run.inp"}, std::string(msg::ERR_UNKNOWN_OPTION) + "--bogus"},
       {{"-x"}, std::string(msg::ERR_UNKNOWN_OPTION) + "-x"},
       {{"run.inp", "--help"}, std::string(msg::ERR_OPTION_AFTER_INPUT) + "--help"},
+      {{"--threads"}, msg::ERR_THREADS_MISSING},
+      {{"--threads", "0", "run.inp"}, threads_value("0")},
+      {{"--threads", "1025"}, threads_value("1025")},
+      {{"--threads", "two"}, threads_value("two")},
+      {{"--threads", "2.5"}, threads_value("2.5")},
+      {{"--threads", "+2"}, threads_value("+2")},
+      {{"--threads", "-1"}, threads_value("-1")},
+      {{"--threads="}, threads_value("")},
+      {{"--threads", "99999999999"}, threads_value("99999999999")},
   };
   for (auto& c : cases) {
     Argv a(c.args);
