@@ -126,6 +126,12 @@ inline constexpr const char* AFTER_INPUT_LINE = "  expected: ";
 inline constexpr const char* ERR_CREATE_OUTPUT = "Error: cannot create output file: ";
 inline constexpr const char* ERR_WRITE_OUTPUT = "Error: cannot write output file: ";
 inline constexpr const char* ERR_UNEXPECTED = "Error: unexpected failure: ";
+inline constexpr const char* ERR_MPI_MESSAGE_SIZE =
+    "Error: the results of one unit exceed 2 GB and cannot be sent to rank 0 (use fewer "
+    "distances or time samples per run)";
+inline constexpr const char* UNKNOWN_EXCEPTION = "an exception of unknown type";
+inline constexpr const char* ERR_UNIT_BYTES =
+    "Error: unexpected failure: the results of a unit arrived incomplete or damaged";
 inline constexpr const char* ERR_NONFINITE_RESULT =
     "Error: the computation gave values that are not finite numbers (NaN or Infinity)!";
 inline constexpr const char* AT_SOURCE_DEPTH = "  at the source depth [m]: ";

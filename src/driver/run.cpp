@@ -86,51 +86,65 @@ int run_tirax(int argc, char** argv, std::istream& in, std::ostream& out) {
   return run_tirax(opt, in, out);
 }
 
-int run_tirax(const Options& opt, std::istream& in, std::ostream& out) {
+RunSetup start_run(const Options& opt, std::istream& in, std::ostream& out) {
   welcome_banner(out);
-  Diagnostics diag;
-  diag.out = &out;
-  diag.nwarn = 0;
+  RunSetup setup;
+  setup.inputfile = input_file_name(opt, in, out);
+  setup.start = std::time(nullptr);
+  setup.par = read_input_file(setup.inputfile);
+  build_model(setup.par, setup.model, out);
+  return setup;
+}
 
-  const std::string name = input_file_name(opt, in, out);
-  const std::time_t start = std::time(nullptr);
-
-  const RunParams par = read_input_file(name);
-
+void build_model(const RunParams& par, LayerModel& model, std::ostream& listing) {
   // Layer model; nothing has been written to the output directory so far.
   const GradientLayers grad = build_gradient_layers(par);
-  LayerModel model;
-  out << ' ' << msg::MODEL_TITLE << '\n';
-  if (discretize_model(grad, model, out) != 0) throw TiraxError(msg::ERR_LMAX);
+  listing << ' ' << msg::MODEL_TITLE << '\n';
+  if (discretize_model(grad, model, listing) != 0) throw TiraxError(msg::ERR_LMAX);
   check_model_values(model);
   check_singular_geometry(par, model);
+}
 
+void OutputSet::create(const RunParams& par, const LayerModel& model) {
   Sublayers sub;
   build_sublayers(model, par.zrec1, 0.0, sub);
-
-  TableSet tables;
   tables.create(par, model, sub);
-  CollectionFile coll;
   coll.create(par, model);
+}
+
+void OutputSet::close() {
+  coll.close();
+  tables.close_all();
+}
+
+void end_run(const RunSetup& setup, int nwarn, std::ostream& out) {
+  const long long runtime = static_cast<long long>(std::time(nullptr) - setup.start);
+  closing_banner(out, runtime, nwarn);
+  out.flush();
+}
+
+int run_tirax(const Options& opt, std::istream& in, std::ostream& out) {
+  const RunSetup setup = start_run(opt, in, out);
+  const RunParams& par = setup.par;
+  OutputSet files;
+  files.create(par, setup.model);
 
   auto jtab = std::make_unique<BesselTable>();
   bessel_tables(*jtab);
 
   // The units (receiver depth, source depth) are computed on the threads of the pool and
-  // written in the order of the serial loops; at most `window` of them are held at a time.
+  // written in the order of the serial loops; at most units_held(nthreads) of them are held.
   const int nthreads = opt.threads > 0 ? opt.threads : available_cores();
   Progress progress(stderr_is_terminal(), std::cerr,
                     static_cast<std::int64_t>(par.nzrec) * par.nzs, par.nzrec, par.nzs);
-  RunUnits units(par, model, *jtab, progress);
+  RunUnits units(par, setup.model, *jtab, progress);
   Scheduler sched(nthreads, units_held(nthreads));
-  units.run(sched, tables, coll, out, diag.nwarn);
+  int nwarn = 0;
+  units.run(sched, files.tables, files.coll, out, nwarn);
   progress.finish();
 
-  coll.close();
-  tables.close_all();
-  const long long runtime = static_cast<long long>(std::time(nullptr) - start);
-  closing_banner(out, runtime, diag.nwarn);
-  out.flush();
+  files.close();
+  end_run(setup, nwarn, out);
   return EXIT_OK;
 }
 

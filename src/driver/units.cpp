@@ -1,11 +1,14 @@
 #include "driver/units.hpp"
 
+#include <cstring>
 #include <mutex>
+#include <stdexcept>
 #include <ostream>
 #include <sstream>
 
 #include "common/context.hpp"
 #include "common/diagnostics.hpp"
+#include "common/error.hpp"
 #include "common/fortran_format.hpp"
 #include "common/messages.hpp"
 #include "driver/collection.hpp"
@@ -30,8 +33,10 @@ struct UnitCancelled {};
 // scheduler, and every evaluation first checks that the unit is still wanted.
 class JobRunner final : public TaskRunner {
  public:
-  JobRunner(Scheduler& sched, Worker& self, std::int64_t u, int k, Progress& progress)
-      : sched_(sched), self_(self), u_(u), k_(k), progress_(progress) {}
+  // u: the unit's number for the progress display, su: the scheduler's number of it.
+  JobRunner(Scheduler& sched, Worker& self, std::int64_t u, std::int64_t su, int k,
+            Progress& progress)
+      : sched_(sched), self_(self), u_(u), su_(su), k_(k), progress_(progress) {}
 
   void run_tasks(int n, const std::function<void(int, WvintWorkspace&)>& task) override {
     if (!progress_.enabled()) {
@@ -52,13 +57,13 @@ class JobRunner final : public TaskRunner {
   }
 
   void before_evaluation() override {
-    if (sched_.cancelled(u_)) throw UnitCancelled{};
+    if (sched_.cancelled(su_)) throw UnitCancelled{};
   }
 
  private:
   Scheduler& sched_;
   Worker& self_;
-  std::int64_t u_;
+  std::int64_t u_, su_;
   int k_;
   Progress& progress_;
 };
@@ -175,7 +180,8 @@ int RunUnits::admit(std::int64_t u) {
 void RunUnits::job(Scheduler* sched, std::int64_t u, int k, Worker& w) {
   Unit& U = *slot(u);
   Unit::Part& part = U.parts[static_cast<std::size_t>(k)];
-  if (sched && sched->cancelled(u)) {
+  const std::int64_t su = u - offset_;
+  if (sched && sched->cancelled(su)) {
     part.cancelled = true;
     return;
   }
@@ -190,7 +196,7 @@ void RunUnits::job(Scheduler* sched, std::int64_t u, int k, Worker& w) {
     GreenBuffer buf;
     buf.allocate(ir2 - ir1 + 1, first_slots_needed(par_.nt) + 2, ir1);
     std::unique_ptr<JobRunner> runner;
-    if (sched) runner = std::make_unique<JobRunner>(*sched, w, u, k, progress_);
+    if (sched) runner = std::make_unique<JobRunner>(*sched, w, u, su, k, progress_);
     SpectralContext ctx{par_, model_, U.sub, U.geo, jtab_, *w.ws, buf, diag, runner.get()};
     compute_(ctx, k + 1, ir1, ir2);
     const int mz = (par_.nt + 1) / 2;
@@ -205,7 +211,7 @@ void RunUnits::job(Scheduler* sched, std::int64_t u, int k, Worker& w) {
     part.cancelled = true;
   } catch (...) {
     part.error = std::current_exception();
-    if (sched) sched->cancel_after(u);
+    if (sched) sched->cancel_after(su);
   }
   part.console = console.str();
   part.nwarn = diag.nwarn;
@@ -253,7 +259,7 @@ void RunUnits::finish(Scheduler* sched, std::int64_t u) {
       }
     } catch (...) {
       R.error = std::current_exception();
-      if (sched) sched->cancel_after(u);
+      if (sched) sched->cancel_after(u - offset_);
     }
   }
   // Only the result is kept until the unit is written.
@@ -266,6 +272,7 @@ void RunUnits::run(Scheduler& sched, TableSet& tables, CollectionFile& coll, std
                    int& nwarn) {
   ring_.clear();
   ring_.resize(static_cast<std::size_t>(sched.window()));
+  offset_ = 0;
   Scheduler::Hooks hooks;
   hooks.admit = [&](std::int64_t u) { return admit(u); };
   hooks.job = [&](std::int64_t u, int k, Worker& w) { job(&sched, u, k, w); };
@@ -278,6 +285,121 @@ void RunUnits::run(Scheduler& sched, TableSet& tables, CollectionFile& coll, std
     p.reset();
   };
   sched.run(count(), hooks);
+}
+
+}  // namespace tirax
+
+namespace tirax {
+
+UnitResult RunUnits::compute_one(Scheduler& sched, std::int64_t u) {
+  ring_.clear();
+  ring_.resize(1);
+  offset_ = u;
+  UnitResult out;
+  Scheduler::Hooks hooks;
+  hooks.admit = [&](std::int64_t) { return admit(u); };
+  hooks.job = [&](std::int64_t, int k, Worker& w) { job(&sched, u, k, w); };
+  hooks.finish = [&](std::int64_t, Worker&) { finish(&sched, u); };
+  hooks.write = [&](std::int64_t) {
+    out = std::move(slot(u)->result);
+    slot(u).reset();
+  };
+  sched.run(1, hooks);
+  return out;
+}
+
+namespace {
+
+// Values are copied as they lie in memory (the processes of one job run the same program on
+// machines of one kind); texts and byte strings go with their length first.
+void put_u64(std::string& b, std::uint64_t v) { b.append(reinterpret_cast<const char*>(&v), 8); }
+void put_text(std::string& b, const std::string& t) {
+  put_u64(b, t.size());
+  b += t;
+}
+
+struct Reader {
+  const std::string& b;
+  std::size_t pos = 0;
+  std::uint64_t u64() {
+    if (b.size() - pos < 8) bad();
+    std::uint64_t v;
+    std::memcpy(&v, b.data() + pos, 8);
+    pos += 8;
+    return v;
+  }
+  std::string text() {
+    const std::uint64_t n = u64();
+    if (n > b.size() - pos) bad();
+    std::string t = b.substr(pos, static_cast<std::size_t>(n));
+    pos += static_cast<std::size_t>(n);
+    return t;
+  }
+  [[noreturn]] static void bad() { throw TiraxError(msg::ERR_UNIT_BYTES, EXIT_UNEXPECTED); }
+};
+
+enum : std::uint64_t { NO_ERROR = 0, TIRAX_ERROR = 1, OTHER_ERROR = 2 };
+
+}  // namespace
+
+std::string serialize(const UnitResult& r) {
+  std::string b;
+  b.reserve(r.bytes() + 1024);
+  put_u64(b, static_cast<std::uint64_t>(r.u));
+  put_u64(b, static_cast<std::uint64_t>(r.i));
+  put_u64(b, static_cast<std::uint64_t>(r.j));
+  put_text(b, r.console);
+  put_u64(b, static_cast<std::uint64_t>(r.nwarn));
+  if (!r.error) {
+    put_u64(b, NO_ERROR);
+  } else {
+    try {
+      std::rethrow_exception(r.error);
+    } catch (const TiraxError& e) {
+      put_u64(b, TIRAX_ERROR);
+      put_u64(b, static_cast<std::uint64_t>(e.exit_status()));
+      put_text(b, e.what());
+    } catch (const std::exception& e) {
+      put_u64(b, OTHER_ERROR);
+      put_u64(b, 0);
+      put_text(b, e.what());
+    } catch (...) {
+      put_u64(b, OTHER_ERROR);
+      put_u64(b, 0);
+      put_text(b, msg::UNKNOWN_EXCEPTION);
+    }
+  }
+  put_text(b, r.receiver_record);
+  put_text(b, r.source_record);
+  for (const auto& t : r.blocks) put_text(b, t);
+  for (const auto& t : r.records) put_text(b, t);
+  return b;
+}
+
+UnitResult deserialize(const std::string& bytes) {
+  Reader in{bytes};
+  UnitResult r;
+  r.u = static_cast<std::int64_t>(in.u64());
+  r.i = static_cast<int>(in.u64());
+  r.j = static_cast<int>(in.u64());
+  r.console = in.text();
+  r.nwarn = static_cast<int>(in.u64());
+  const std::uint64_t kind = in.u64();
+  if (kind != NO_ERROR) {
+    const int status = static_cast<int>(in.u64());
+    const std::string what = in.text();
+    if (kind == TIRAX_ERROR) {
+      r.error = std::make_exception_ptr(TiraxError(what, status));
+    } else {
+      r.error = std::make_exception_ptr(std::runtime_error(what));
+    }
+  }
+  r.receiver_record = in.text();
+  r.source_record = in.text();
+  for (auto& t : r.blocks) t = in.text();
+  for (auto& t : r.records) t = in.text();
+  if (in.pos != bytes.size()) Reader::bad();
+  return r;
 }
 
 }  // namespace tirax

@@ -49,6 +49,12 @@ struct UnitResult {
   std::size_t bytes() const;  // memory held, roughly
 };
 
+// The bytes of a result, to be sent to the process that writes it, and back. A failure travels
+// as its message and exit status (the program's own fatal errors) or as the text of an
+// unexpected one; deserialize throws TiraxError on bytes it cannot read.
+std::string serialize(const UnitResult& r);
+UnitResult deserialize(const std::string& bytes);
+
 // Writes a finished unit as the serial run does at that point: its console text, the receiver
 // record (first source depth), then either rethrows its failure or writes its source record
 // and, per (t, c) in order, the table block (flushed) and the collection record (flushed).
@@ -75,6 +81,9 @@ class RunUnits {
   void run(Scheduler& sched, TableSet& tables, CollectionFile& coll, std::ostream& out,
            int& nwarn);
 
+  // Unit u alone, on the scheduler's threads; its result instead of writing it.
+  UnitResult compute_one(Scheduler& sched, std::int64_t u);
+
  private:
   struct Unit;
   int admit(std::int64_t u);
@@ -86,6 +95,8 @@ class RunUnits {
   const BesselTable& jtab_;
   Progress& progress_;
   SubprofileFn compute_;
+  // The scheduler numbers its units from 0: unit u here is the scheduler's u - offset_.
+  std::int64_t offset_ = 0;
   std::vector<std::unique_ptr<Unit>> ring_;  // units under way, at u % ring size
   std::unique_ptr<Unit>& slot(std::int64_t u);
 };

@@ -1,0 +1,342 @@
+#include "mpi/mpi_run.hpp"
+
+#include <mpi.h>
+
+#include <chrono>
+#include <climits>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "common/error.hpp"
+#include "common/messages.hpp"
+#include "driver/input.hpp"
+#include "driver/options.hpp"
+#include "driver/progress.hpp"
+#include "driver/run.hpp"
+#include "driver/scheduler.hpp"
+#include "driver/units.hpp"
+#include "wavenumber/bessel.hpp"
+
+namespace tirax::mpi {
+
+namespace {
+
+// Message tags between rank 0 and the other ranks.
+enum Tag : int {
+  TAG_REQUEST = 1,  // rank r -> 0: give me a unit (no data)
+  TAG_UNIT = 2,     // 0 -> rank r: the unit number (int64), -1: no more work
+  TAG_RESULT = 3,   // rank r -> 0: a serialized UnitResult
+  TAG_FAILURE = 4,  // rank r -> 0: exit status (int64) and message of a failure outside a unit
+};
+
+struct Comm {
+  int rank = 0, size = 1;
+};
+
+void send_bytes(const std::string& bytes, int dest, int tag) {
+  if (bytes.size() > static_cast<std::size_t>(INT_MAX)) throw TiraxError(msg::ERR_MPI_MESSAGE_SIZE);
+  MPI_Send(bytes.data(), static_cast<int>(bytes.size()), MPI_BYTE, dest, tag, MPI_COMM_WORLD);
+}
+
+std::string recv_bytes(const MPI_Status& probed) {
+  int n = 0;
+  MPI_Get_count(&probed, MPI_BYTE, &n);
+  std::string bytes(static_cast<std::size_t>(n), '\0');
+  MPI_Recv(bytes.data(), n, MPI_BYTE, probed.MPI_SOURCE, probed.MPI_TAG, MPI_COMM_WORLD,
+           MPI_STATUS_IGNORE);
+  return bytes;
+}
+
+// Rank 0 tells the others whether the input was accepted, and its name.
+void broadcast_start(int& status, std::string& name) {
+  std::int64_t head[2] = {status, static_cast<std::int64_t>(name.size())};
+  MPI_Bcast(head, 2, MPI_INT64_T, 0, MPI_COMM_WORLD);
+  status = static_cast<int>(head[0]);
+  name.resize(static_cast<std::size_t>(head[1]));
+  if (head[1] > 0) MPI_Bcast(name.data(), static_cast<int>(head[1]), MPI_CHAR, 0, MPI_COMM_WORLD);
+}
+
+// The exit status and console message of a failure, as main() of the serial program prints it.
+int report(std::exception_ptr e, std::ostream& out) {
+  try {
+    std::rethrow_exception(e);
+  } catch (const TiraxError& err) {
+    (err.exit_status() == EXIT_USAGE ? std::cerr : out) << err.what() << std::endl;
+    return err.exit_status();
+  } catch (const std::exception& err) {
+    out << msg::ERR_UNEXPECTED << err.what() << std::endl;
+    return EXIT_UNEXPECTED;
+  } catch (...) {
+    out << msg::ERR_UNEXPECTED << msg::UNKNOWN_EXCEPTION << std::endl;
+    return EXIT_UNEXPECTED;
+  }
+}
+
+int threads_of(const Options& opt) { return opt.threads > 0 ? opt.threads : available_cores(); }
+
+UnitResult compute_unit(RunUnits& units, Scheduler& sched, std::int64_t u) {
+  try {
+    return units.compute_one(sched, u);
+  } catch (...) {
+    UnitResult r;
+    r.u = u;
+    r.error = std::current_exception();
+    return r;
+  }
+}
+
+// ---- rank 0 -----------------------------------------------------------------------------------
+
+class Coordinator {
+ public:
+  Coordinator(const Comm& comm, const Options& opt, const RunSetup& setup, const BesselTable& jtab,
+              OutputSet& files, std::ostream& out, const RunUnits::SubprofileFn& compute)
+      : compute_(compute),
+        comm_(comm),
+        opt_(opt),
+        setup_(setup),
+        jtab_(jtab),
+        files_(files),
+        out_(out),
+        nunits_(static_cast<std::int64_t>(setup.par.nzrec) * setup.par.nzs),
+        window_(units_held(comm.size * threads_of(opt))) {}
+
+  // Returns the warning count; throws the failure that ends the run.
+  int run() {
+    std::thread local([this] { compute_locally(); });
+    try {
+      coordinate();
+    } catch (...) {
+      {
+        std::lock_guard<std::mutex> lk(mu_);
+        stop_ = true;
+      }
+      cv_.notify_all();
+      // The job is aborted after the message: the thread is not waited for.
+      local.detach();
+      throw;
+    }
+    local.join();
+    return nwarn_;
+  }
+
+ private:
+  // Rank 0's own share of the units, on its threads.
+  void compute_locally() {
+    Progress quiet(false, std::cerr, 0, setup_.par.nzrec, setup_.par.nzs);
+    RunUnits units(setup_.par, setup_.model, jtab_, quiet, compute_);
+    Scheduler sched(threads_of(opt_), units_held(threads_of(opt_)));
+    for (;;) {
+      std::int64_t u;
+      {
+        std::unique_lock<std::mutex> lk(mu_);
+        cv_.wait(lk, [&] { return stop_ || next_unit_ >= nunits_ || next_unit_ < next_write_ + window_; });
+        if (stop_ || next_unit_ >= nunits_) return;
+        u = next_unit_++;
+      }
+      UnitResult r = compute_unit(units, sched, u);
+      {
+        std::lock_guard<std::mutex> lk(mu_);
+        done_.emplace(u, std::move(r));
+      }
+      cv_.notify_all();
+    }
+  }
+
+  void coordinate() {
+    std::deque<int> waiting;  // ranks that asked for a unit while the window was full
+    int stops_sent = 0;
+    std::unique_lock<std::mutex> lk(mu_);
+    for (;;) {
+      // Write what is ready, in order.
+      while (done_.count(next_write_)) {
+        UnitResult r = std::move(done_.at(next_write_));
+        done_.erase(next_write_);
+        lk.unlock();
+        write_unit(r, files_.tables, files_.coll, out_, nwarn_);
+        lk.lock();
+        ++next_write_;
+        cv_.notify_all();
+      }
+      // Answer the ranks that wait for work.
+      while (!waiting.empty() && (next_unit_ >= nunits_ || next_unit_ < next_write_ + window_)) {
+        const int r = waiting.front();
+        waiting.pop_front();
+        std::int64_t u = -1;
+        if (next_unit_ < nunits_) {
+          u = next_unit_++;
+        } else {
+          ++stops_sent;
+        }
+        MPI_Send(&u, 1, MPI_INT64_T, r, TAG_UNIT, MPI_COMM_WORLD);
+      }
+      if (next_write_ >= nunits_ && stops_sent == comm_.size - 1) return;
+
+      // Messages of the other ranks; else a short wait for rank 0's own results.
+      int flag = 0;
+      MPI_Status st;
+      lk.unlock();
+      MPI_Iprobe(MPI_ANY_SOURCE, MPI_ANY_TAG, MPI_COMM_WORLD, &flag, &st);
+      if (flag) {
+        if (st.MPI_TAG == TAG_REQUEST) {
+          std::int64_t none;
+          MPI_Recv(&none, 1, MPI_INT64_T, st.MPI_SOURCE, TAG_REQUEST, MPI_COMM_WORLD,
+                   MPI_STATUS_IGNORE);
+          lk.lock();
+          waiting.push_back(st.MPI_SOURCE);
+        } else if (st.MPI_TAG == TAG_RESULT) {
+          UnitResult r = deserialize(recv_bytes(st));
+          lk.lock();
+          const std::int64_t u = r.u;
+          done_.emplace(u, std::move(r));
+        } else {
+          const std::string bytes = recv_bytes(st);
+          std::istringstream is(bytes);
+          int status = EXIT_FATAL;
+          is >> status;
+          is.get();
+          std::string message((std::istreambuf_iterator<char>(is)), std::istreambuf_iterator<char>());
+          throw TiraxError(message, status);
+        }
+      } else {
+        lk.lock();
+        cv_.wait_for(lk, std::chrono::milliseconds(1));
+      }
+    }
+  }
+
+  const RunUnits::SubprofileFn& compute_;
+  const Comm& comm_;
+  const Options& opt_;
+  const RunSetup& setup_;
+  const BesselTable& jtab_;
+  OutputSet& files_;
+  std::ostream& out_;
+  const std::int64_t nunits_;
+  const std::int64_t window_;
+  int nwarn_ = 0;
+
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::int64_t next_unit_ = 0;   // the next unit to hand out
+  std::int64_t next_write_ = 0;  // the next unit to write
+  std::map<std::int64_t, UnitResult> done_;  // finished units waiting to be written
+  bool stop_ = false;
+};
+
+int run_rank0(const Comm& comm, const Options& opt, std::istream& in, std::ostream& out,
+              const RunUnits::SubprofileFn& compute) {
+  RunSetup setup;
+  std::string name;
+  int status = EXIT_OK;
+  try {
+    setup = start_run(opt, in, out);
+    name = setup.inputfile;
+  } catch (...) {
+    status = report(std::current_exception(), out);
+  }
+  broadcast_start(status, name);
+  if (status != EXIT_OK) return status;
+
+  try {
+    OutputSet files;
+    files.create(setup.par, setup.model);
+    auto jtab = std::make_unique<BesselTable>();
+    bessel_tables(*jtab);
+    Coordinator coord(comm, opt, setup, *jtab, files, out, compute);
+    const int nwarn = coord.run();
+    files.close();
+    end_run(setup, nwarn, out);
+  } catch (...) {
+    status = report(std::current_exception(), out);
+    MPI_Abort(MPI_COMM_WORLD, status);
+  }
+  return status;
+}
+
+// ---- the other ranks --------------------------------------------------------------------------
+
+int run_worker(const Options& opt, const RunUnits::SubprofileFn& compute) {
+  int status = EXIT_OK;
+  std::string name;
+  broadcast_start(status, name);
+  if (status != EXIT_OK) return status;  // rank 0 has printed the message
+
+  std::unique_ptr<RunSetup> setup;
+  std::unique_ptr<BesselTable> jtab;
+  try {
+    setup = std::make_unique<RunSetup>();
+    setup->inputfile = name;
+    setup->par = read_input_file(name);
+    std::ostringstream listing;  // rank 0 prints it
+    build_model(setup->par, setup->model, listing);
+    jtab = std::make_unique<BesselTable>();
+    bessel_tables(*jtab);
+  } catch (...) {
+    std::ostringstream text;
+    const int st = [&] {
+      try {
+        throw;
+      } catch (const TiraxError& e) {
+        text << e.exit_status() << ' ' << e.what();
+        return e.exit_status();
+      } catch (const std::exception& e) {
+        text << EXIT_UNEXPECTED << ' ' << msg::ERR_UNEXPECTED << e.what();
+        return EXIT_UNEXPECTED;
+      }
+    }();
+    send_bytes(text.str(), 0, TAG_FAILURE);
+    // Rank 0 ends the job; wait for it.
+    std::int64_t u;
+    MPI_Recv(&u, 1, MPI_INT64_T, 0, TAG_UNIT, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+    return st;
+  }
+
+  Progress quiet(false, std::cerr, 0, setup->par.nzrec, setup->par.nzs);
+  RunUnits units(setup->par, setup->model, *jtab, quiet, compute);
+  Scheduler sched(threads_of(opt), units_held(threads_of(opt)));
+  for (;;) {
+    const std::int64_t ask = 0;
+    MPI_Send(&ask, 1, MPI_INT64_T, 0, TAG_REQUEST, MPI_COMM_WORLD);
+    std::int64_t u = -1;
+    MPI_Recv(&u, 1, MPI_INT64_T, 0, TAG_UNIT, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+    if (u < 0) break;
+    const UnitResult r = compute_unit(units, sched, u);
+    send_bytes(serialize(r), 0, TAG_RESULT);
+  }
+  return EXIT_OK;
+}
+
+}  // namespace
+
+int run(int argc, char** argv, std::istream& in, std::ostream& out,
+        RunUnits::SubprofileFn compute) {
+  Comm comm;
+  MPI_Comm_rank(MPI_COMM_WORLD, &comm.rank);
+  MPI_Comm_size(MPI_COMM_WORLD, &comm.size);
+
+  // Every rank reads the command line; only rank 0 speaks.
+  Options opt;
+  try {
+    opt = parse_command_line(argc, argv);
+  } catch (...) {
+    if (comm.rank == 0) return report(std::current_exception(), out);
+    return EXIT_USAGE;
+  }
+  if (opt.action != Options::Action::Run) {
+    if (comm.rank == 0) out << (opt.action == Options::Action::Help ? usage_text() : version_text()) << std::flush;
+    return EXIT_OK;
+  }
+  return comm.rank == 0 ? run_rank0(comm, opt, in, out, compute) : run_worker(opt, compute);
+}
+
+}  // namespace tirax::mpi

@@ -1,0 +1,32 @@
+#pragma once
+// The run as an MPI job (tirax-mpi): the same command line, console and files as tirax.
+//
+// Rank 0 reads and checks the input, prints the console and writes every file; the other ranks
+// read the same input file by name (so it must be readable by every rank, as on the shared file
+// system of a cluster), compute units (receiver depth, source depth) with their own threads and
+// send the results to rank 0. Units are handed out one at a time to whichever rank asks, rank 0
+// included (on a thread of its own beside the one that talks to the other ranks), and rank 0
+// writes them strictly in the serial order: the files are byte-identical to the serial
+// program's for every number of ranks and threads.
+//
+// At most units_held(P * N) units are under way or waiting to be written (P ranks, N threads per
+// rank); rank 0 holds at most that many finished results minus one.
+//
+// Failures: a fatal input error ends every rank before any file exists (rank 0 prints it); a
+// failure of a unit on any rank is written by rank 0 at that unit's turn, after the units before
+// it, as the serial run would; then the job is aborted with the message's exit status. A failure
+// of a rank outside a unit (it cannot read the input, for one) ends the job at once.
+#include <iosfwd>
+
+#include "driver/units.hpp"
+
+namespace tirax::mpi {
+
+// The program: to be called between MPI_Init_thread (MPI_THREAD_FUNNELED at least) and
+// MPI_Finalize, by every rank. Returns the exit status of this rank; fatal errors after the
+// start of the computation abort the whole job with their status. `compute` replaces the
+// spectral computation of a sub-profile (tests); empty: the program's.
+int run(int argc, char** argv, std::istream& in, std::ostream& out,
+        RunUnits::SubprofileFn compute = {});
+
+}  // namespace tirax::mpi
