@@ -258,6 +258,10 @@ int run_rank0(const Comm& comm, const Options& opt, std::istream& in, std::ostre
     end_run(setup, nwarn, out);
   } catch (...) {
     status = report(std::current_exception(), out);
+    // The launcher forwards rank 0's console asynchronously, and the abort can overtake the
+    // last lines: give them a moment before the other ranks (busy with units that nobody
+    // wants any more) are stopped.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     MPI_Abort(MPI_COMM_WORLD, status);
   }
   return status;

@@ -1,0 +1,99 @@
+// The program as an MPI job: the same files and console as the serial program for 1, 2 and 3
+// ranks, and a failure on another rank than 0 ends the job where the serial run would end.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "common/error.hpp"
+#include "common/messages.hpp"
+#include "driver/driver_test_util.hpp"
+
+namespace tirax {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tirax::testing;
+
+// Two receiver depths, four source depths, two distances; a homogeneous half-space.
+void write_input(const fs::path& dir) {
+  auto d = base_data_lines("./out/");
+  d[0] = "0.0  1.0  1.0  1";
+  d[1] = "2  10.0  100.0  1.0";
+  d[2] = "4  2.0  8.0";
+  d[4] = "0.5";
+  d[5] = "0.0";
+  d.resize(11);
+  d[10] = "1";
+  d.push_back("1  0.0  6.0  3.46  2700.0  0.0  1.0e19  1.0");
+  write_file(dir / "in.inp", input_text(d));
+}
+
+struct Outcome {
+  int status = -1;
+  std::map<std::string, std::string> files;
+  std::string console;  // without the run-time line
+};
+
+Outcome run(const fs::path& dir, const std::string& command) {
+  fs::remove_all(dir / "out");
+  fs::create_directories(dir / "out");
+  const std::string cmd = "cd '" + dir.string() + "' && " + command +
+                          " in.inp < /dev/null > console.txt 2> stderr.txt";
+  const int rc = std::system(cmd.c_str());
+  Outcome o;
+  o.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  o.files = snapshot(dir / "out");
+  for (const std::string& l : read_lines(dir / "console.txt"))
+    if (l.find("Run time:") == std::string::npos) o.console += l + "\n";
+  return o;
+}
+
+std::string mpirun(int np, const char* program) {
+  return std::string(TIRAX_MPIEXEC) + " --allow-run-as-root --oversubscribe -np " +
+         std::to_string(np) + " '" + program + "' --threads 1";
+}
+
+TEST(MpiRunSlow, SameFilesAndConsoleAsTheSerialProgramForOneTwoAndThreeRanks) {
+  TempDir tmp;
+  write_input(tmp.path);
+  const Outcome serial = run(tmp.path, std::string("'") + TIRAX_BINARY + "' --threads 1");
+  ASSERT_EQ(serial.status, 0);
+  ASSERT_EQ(serial.files.size(), 47u);
+  EXPECT_NE(serial.console.find("Procedding zrec: 1000"), std::string::npos);
+  for (int np = 1; np <= 3; ++np) {
+    const Outcome o = run(tmp.path, mpirun(np, TIRAX_MPI_BINARY));
+    EXPECT_EQ(o.status, 0) << np << " ranks";
+    EXPECT_EQ(o.console, serial.console) << np << " ranks";
+    for (const auto& [name, bytes] : serial.files)
+      EXPECT_TRUE(o.files.count(name) && o.files.at(name) == bytes) << name << ", " << np << " ranks";
+  }
+}
+
+// Every rank but 0 stops in its first unit. Whichever unit that is, the job ends as the serial run
+// would end at it: the message last on the console, after the console of the units before it;
+// the tables hold the blocks of those units, complete; a non-zero exit status.
+TEST(MpiRunSlow, FailureOnAnotherRankEndsTheJobAtThatUnit) {
+  TempDir tmp;
+  write_input(tmp.path);
+  const Outcome serial = run(tmp.path, std::string("'") + TIRAX_BINARY + "' --threads 1");
+  ASSERT_EQ(serial.status, 0);
+  const Outcome o = run(tmp.path, mpirun(2, TIRAX_MPI_FAILING_BINARY));
+  EXPECT_EQ(o.status, EXIT_FATAL);
+  const std::string last = std::string(msg::ERR_CDC3D0_RETURN) + "\n";
+  ASSERT_GE(o.console.size(), last.size());
+  EXPECT_EQ(o.console.substr(o.console.size() - last.size()), last);
+  const std::string before = o.console.substr(0, o.console.size() - last.size());
+  EXPECT_EQ(serial.console.compare(0, before.size(), before), 0) << "console is not a prefix";
+  for (const auto& [name, bytes] : o.files) {
+    const std::string& full = serial.files.at(name);
+    EXPECT_EQ(full.compare(0, bytes.size(), bytes), 0) << name << " is not a prefix";
+    if (name != "grnfun.all") {
+      EXPECT_TRUE(bytes.size() == full.size() || full.compare(bytes.size(), 10, "##########") == 0)
+          << name << " ends inside a block";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tirax
