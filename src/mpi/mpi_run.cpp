@@ -108,7 +108,7 @@ class Coordinator {
         files_(files),
         out_(out),
         nunits_(static_cast<std::int64_t>(setup.par.nzrec) * setup.par.nzs),
-        window_(units_held(comm.size * threads_of(opt))) {}
+        window_(units_held(comm.size)) {}
 
   // Returns the warning count; throws the failure that ends the run.
   int run() {

@@ -9,8 +9,9 @@
 // writes them strictly in the serial order: the files are byte-identical to the serial
 // program's for every number of ranks and threads.
 //
-// At most units_held(P * N) units are under way or waiting to be written (P ranks, N threads per
-// rank); rank 0 holds at most that many finished results minus one.
+// Each rank computes one unit at a time (with all its threads), so at most units_held(P) = 2 P
+// units (P ranks) are handed out and not yet written: every rank may run one unit ahead of the
+// slowest, and rank 0 holds at most 2 P - 1 finished results.
 //
 // Failures: a fatal input error ends every rank before any file exists (rank 0 prints it); a
 // failure of a unit on any rank is written by rank 0 at that unit's turn, after the units before
