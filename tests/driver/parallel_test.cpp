@@ -249,6 +249,56 @@ TEST(RunUnits, FailureInsideAWorkerEndsTheRunAsOnOneThread) {
   }
 }
 
+// A unit result travels to the writing process and back unchanged, its failure included; bytes
+// cut short are refused.
+TEST(UnitResultBytes, RoundTripAndDamagedBytes) {
+  UnitResult r;
+  r.u = 7;
+  r.i = 1;
+  r.j = 3;
+  r.console = " Processing for the source at depth:   0.2000E+04 m.\n";
+  r.nwarn = 2;
+  r.receiver_record = std::string("\0\1\2", 3);
+  r.source_record = "src";
+  r.blocks[1 * NCOMP + 0] = "block\n";
+  r.records[1 * NCOMP + 0] = std::string(40, '\xff');
+  for (int kind = 0; kind < 3; ++kind) {
+    if (kind == 1) r.error = std::make_exception_ptr(TiraxError(msg::ERR_CDC3D0_RETURN, EXIT_FATAL));
+    if (kind == 2) r.error = std::make_exception_ptr(std::runtime_error("disk on fire"));
+    const std::string bytes = serialize(r);
+    const UnitResult back = deserialize(bytes);
+    EXPECT_EQ(back.u, r.u);
+    EXPECT_EQ(back.i, r.i);
+    EXPECT_EQ(back.j, r.j);
+    EXPECT_EQ(back.console, r.console);
+    EXPECT_EQ(back.nwarn, r.nwarn);
+    EXPECT_EQ(back.receiver_record, r.receiver_record);
+    EXPECT_EQ(back.source_record, r.source_record);
+    EXPECT_TRUE(back.blocks == r.blocks);
+    EXPECT_TRUE(back.records == r.records);
+    EXPECT_EQ(static_cast<bool>(back.error), kind > 0);
+    if (kind == 1) {
+      try {
+        std::rethrow_exception(back.error);
+      } catch (const TiraxError& e) {
+        EXPECT_STREQ(e.what(), msg::ERR_CDC3D0_RETURN);
+        EXPECT_EQ(e.exit_status(), EXIT_FATAL);
+      }
+    }
+    if (kind == 2) {
+      try {
+        std::rethrow_exception(back.error);
+      } catch (const TiraxError&) {
+        ADD_FAILURE() << "an unexpected failure came back as the program's own";
+      } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "disk on fire");
+      }
+    }
+    EXPECT_THROW(deserialize(bytes.substr(0, bytes.size() - 1)), TiraxError);
+    EXPECT_THROW(deserialize(bytes + "x"), TiraxError);
+  }
+}
+
 // ---- Whole runs -------------------------------------------------------------------------------
 
 // Two receiver depths, two source depths, two sub-profiles each, warnings: the files of 1, 2 and
