@@ -3,23 +3,70 @@
 #include <cassert>
 #include <utility>
 
+#include "kernels/carith.hpp"
+
 namespace tirax {
 
-void cdgemp(cplx* a, cplx* b, int n, int m, double eps, int& flag) {
-  assert(n >= 1 && n <= CDGEMP_NMAX);
+namespace {
+
+// Squared modulus re^2 + im^2. The modulus is its square root, and since the square root is
+// correctly rounded and monotonic, sqrt(max of squares) is bit for bit the max of the moduli.
+inline double cmod2(const cplx& z) { return z.real() * z.real() + z.imag() * z.imag(); }
+
+// Forward and back substitution of m <= CDGEMP_MMAX right-hand sides (b, N x m) with the LU
+// factors in a, the pivot rows ipiv and the prepared diagonal of U.
+template <int N>
+void substitute(const cplx* a, cplx* b, int m, const int* ipiv, const CDivisor* diag) {
+  auto A = [a](int r, int c) -> const cplx& { return a[N * c + r]; };
+  auto B = [b](int r, int c) -> cplx& { return b[N * c + r]; };
+  int first[CDGEMP_MMAX];  // first non-zero entry of each permuted right-hand side
+  for (int c = 0; c < m; ++c) first[c] = -1;
+  for (int i = 0; i < N; ++i) {
+    const int ip = ipiv[i];
+    v2d sum[CDGEMP_MMAX];
+    for (int c = 0; c < m; ++c) {
+      sum[c] = vload(B(ip, c));
+      B(ip, c) = B(i, c);
+    }
+    for (int k = 0; k < i; ++k) {
+      const VFactor aik(A(i, k));
+      for (int c = 0; c < m; ++c)
+        if (first[c] >= 0 && k >= first[c]) sum[c] -= vmul(vload(B(k, c)), aik);
+    }
+    for (int c = 0; c < m; ++c) {
+      if (first[c] < 0 && (sum[c][0] != 0.0 || sum[c][1] != 0.0)) first[c] = i;
+      vstore(B(i, c), sum[c]);
+    }
+  }
+  for (int i = N - 1; i >= 0; --i) {
+    v2d sum[CDGEMP_MMAX];
+    for (int c = 0; c < m; ++c) sum[c] = vload(B(i, c));
+    for (int k = i + 1; k < N; ++k) {
+      const VFactor aik(A(i, k));
+      for (int c = 0; c < m; ++c) sum[c] -= vmul(vload(B(k, c)), aik);
+    }
+    for (int c = 0; c < m; ++c) vstore(B(i, c), vdiv(sum[c], diag[i]));
+  }
+}
+
+// cdgemp for a fixed order N (the kernels solve orders 2 and 6): the same operations in the same
+// order as the general loop, which the compiler can unroll.
+template <int N>
+void cdgemp_n(cplx* a, cplx* b, int m, double eps, int& flag) {
   // Work arrays: vv[i] = 1 / (largest modulus in row i), ipiv[j] = pivot row of column j.
-  double vv[CDGEMP_NMAX];
-  int ipiv[CDGEMP_NMAX];
-  auto A = [a, n](int r, int c) -> cplx& { return a[n * c + r]; };
+  double vv[N];
+  int ipiv[N];
+  auto A = [a](int r, int c) -> cplx& { return a[N * c + r]; };
 
   // Implicit scaling: remember the size of every row; a row without any entry above eps
   // makes the matrix singular.
-  for (int i = 0; i < n; ++i) {
-    double big = 0.0;
-    for (int j = 0; j < n; ++j) {
-      const double t = cmod(A(i, j));
-      if (t > big) big = t;
+  for (int i = 0; i < N; ++i) {
+    double big2 = 0.0;
+    for (int j = 0; j < N; ++j) {
+      const double t = cmod2(A(i, j));
+      if (t > big2) big2 = t;
     }
+    const double big = std::sqrt(big2);
     if (big <= eps) {
       flag = 0;
       return;
@@ -27,63 +74,73 @@ void cdgemp(cplx* a, cplx* b, int n, int m, double eps, int& flag) {
     vv[i] = 1.0 / big;
   }
 
-  // Crout's method, column by column.
-  for (int j = 0; j < n; ++j) {
+  // Crout's method, column by column. vf[k] holds the finished A(k, j) of the current column
+  // as a product factor.
+  VFactor vf[N];
+  for (int j = 0; j < N; ++j) {
     for (int i = 0; i < j; ++i) {
-      cplx sum = A(i, j);
-      for (int k = 0; k < i; ++k) sum -= A(i, k) * A(k, j);
-      A(i, j) = sum;
+      v2d sum = vload(A(i, j));
+      for (int k = 0; k < i; ++k) sum -= vmul(vload(A(i, k)), vf[k]);
+      vstore(A(i, j), sum);
+      vf[i] = VFactor(A(i, j));
     }
     double big = 0.0;
     int imax = j;
-    for (int i = j; i < n; ++i) {
-      cplx sum = A(i, j);
-      for (int k = 0; k < j; ++k) sum -= A(i, k) * A(k, j);
-      A(i, j) = sum;
+    double pivmod = 0.0;  // modulus of the pivot candidate in row imax
+    for (int i = j; i < N; ++i) {
+      v2d sum = vload(A(i, j));
+      for (int k = 0; k < j; ++k) sum -= vmul(vload(A(i, k)), vf[k]);
+      vstore(A(i, j), sum);
       // ">=": among equally good candidates the last row wins.
-      const double dum = vv[i] * cmod(sum);
+      const double mod = cmod(A(i, j));
+      if (i == j) pivmod = mod;
+      const double dum = vv[i] * mod;
       if (dum >= big) {
         big = dum;
         imax = i;
+        pivmod = mod;
       }
     }
     if (imax != j) {
-      for (int k = 0; k < n; ++k) std::swap(A(imax, k), A(j, k));
+      for (int k = 0; k < N; ++k) std::swap(A(imax, k), A(j, k));
       vv[imax] = vv[j];
     }
     ipiv[j] = imax;
-    if (cmod(A(j, j)) <= eps) {
+    if (pivmod <= eps) {
       flag = 0;
       return;
     }
-    if (j < n - 1) {
-      const cplx dum = 1.0 / A(j, j);
-      for (int i = j + 1; i < n; ++i) A(i, j) *= dum;
+    if (j < N - 1) {
+      const VFactor dum(crecip(CDivisor(A(j, j))));
+      for (int i = j + 1; i < N; ++i) vstore(A(i, j), vmul(vload(A(i, j)), dum));
     }
   }
 
-  // Forward and back substitution for every right-hand side.
-  for (int c = 0; c < m; ++c) {
-    cplx* bc = b + n * c;
-    int first = -1;  // first non-zero entry of the permuted right-hand side
-    for (int i = 0; i < n; ++i) {
-      const int ip = ipiv[i];
-      cplx sum = bc[ip];
-      bc[ip] = bc[i];
-      if (first >= 0) {
-        for (int k = first; k < i; ++k) sum -= A(i, k) * bc[k];
-      } else if (sum != cplx(0.0, 0.0)) {
-        first = i;
-      }
-      bc[i] = sum;
-    }
-    for (int i = n - 1; i >= 0; --i) {
-      cplx sum = bc[i];
-      for (int k = i + 1; k < n; ++k) sum -= A(i, k) * bc[k];
-      bc[i] = sum / A(i, i);
-    }
+  // Forward and back substitution for every right-hand side. The columns are independent;
+  // they are carried along together (row by row, up to CDGEMP_MMAX at a time), so that the work
+  // of one column overlaps the latency of another. Every entry still gets the same operations
+  // in the same order as one column after the other.
+  CDivisor diag[N];  // the diagonal of U divides every column: prepared once
+  if (m > 0)
+    for (int i = 0; i < N; ++i) diag[i] = CDivisor(A(i, i));
+  for (int c0 = 0; c0 < m; c0 += CDGEMP_MMAX) {
+    substitute<N>(a, b + N * c0, m - c0 < CDGEMP_MMAX ? m - c0 : CDGEMP_MMAX, ipiv, diag);
   }
   flag = 1;
+}
+
+}  // namespace
+
+void cdgemp(cplx* a, cplx* b, int n, int m, double eps, int& flag) {
+  assert(n >= 1 && n <= CDGEMP_NMAX);
+  switch (n) {
+    case 1: cdgemp_n<1>(a, b, m, eps, flag); break;
+    case 2: cdgemp_n<2>(a, b, m, eps, flag); break;
+    case 3: cdgemp_n<3>(a, b, m, eps, flag); break;
+    case 4: cdgemp_n<4>(a, b, m, eps, flag); break;
+    case 5: cdgemp_n<5>(a, b, m, eps, flag); break;
+    default: cdgemp_n<6>(a, b, m, eps, flag); break;
+  }
 }
 
 }  // namespace tirax

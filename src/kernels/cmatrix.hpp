@@ -9,13 +9,16 @@
 
 namespace tirax {
 
-// Largest order cdgemp accepts (the kernels solve systems of order 2 and 6).
+// Largest order cdgemp accepts (the kernels solve systems of order 2 and 6), and the number of
+// right-hand sides it carries through the substitution together.
 inline constexpr int CDGEMP_NMAX = 6;
+inline constexpr int CDGEMP_MMAX = 6;
 
 // Solves A*X = B for m right-hand sides by Crout LU decomposition with implicit (row-scaled)
 // partial pivoting. A (n x n) is destroyed; B (n x m) holds X on success. flag = 1 on
 // success, 0 when a row of A has no entry above eps or a pivot is not above eps; on failure
-// B is untouched and A partly decomposed. n <= CDGEMP_NMAX.
+// B is untouched and A partly decomposed. n <= CDGEMP_NMAX; with m = 0 only the decomposition
+// (and its singularity test) is made.
 void cdgemp(cplx* a, cplx* b, int n, int m, double eps, int& flag);
 
 // C (n x p) = A (n x m) * B (m x p). C is cleared first and must not overlap A or B.

@@ -45,10 +45,68 @@ inline void psv_nograv_cols(Mat6& e, double k, double z, const cplx& la, const c
 
 }  // namespace
 
-void kogmat(Mat6& e, double k, double z, cplx la, cplx mu, double rho, double gfactor,
-            bool nogravity) {
+void kogmodes(LayerModes& lm, double k, cplx la, cplx mu, double rho, double gfactor,
+              bool nogravity) {
+  lm.k = k;
+  lm.la = la;
+  lm.mu = mu;
+  lm.rho = rho;
+  lm.nogravity = nogravity;
+  lm.divided = false;
+  if (nogravity) return;
   const double gp4 = FOURPIG * rho;  // 4 pi G rho
-  if (nogravity) {
+  const double g = G0 * gfactor;
+  const cplx M = la + 2.0 * mu;
+  const cplx L = la + mu;
+  const cplx kappa = la + (2.0 / 3.0) * mu;
+  const double rg = rho * g;
+  const double k2 = k * k;
+  // q = gamma^2 - k^2 solves q^2 - 2X q + (2/3) k^2 X = 0
+  const cplx X = rg * rg / (2.0 * kappa * M);
+  const cplx s = std::sqrt(X);
+  const cplx t = std::sqrt((s + k * SQRT_TWO_THIRDS) * (s - k * SQRT_TWO_THIRDS));
+  const cplx q1 = s * (s + t);
+  const cplx q2 = s * (s - t);
+  const cplx g1 = std::sqrt(k2 + q1);
+  const cplx g2 = std::sqrt(k2 + q2);
+  lm.q1 = q1;
+  lm.q2 = q2;
+  // exp(+-(gamma - k) z) = exp(q z/den) without forming gamma - k
+  lm.den = {k + g1, -g1 - k, k + g2, -g2 - k};
+  const double c = rg * k;
+  const cplx mk2 = M * k2;
+  // mode vector p(gamma, q) in the order U, sigma, V, tau, Phi, Q
+  auto mode = [&](const cplx& gam, const cplx& q, std::array<cplx, 6>& p) {
+    const cplx u = q * (k2 * L - mu * q) / mk2;
+    const cplx v = q * (k * L * gam + c) / mk2;
+    p[0] = u;
+    p[1] = M * gam * u - k * la * v;
+    p[2] = v;
+    p[3] = mu * (gam * v + k * u);
+    p[4] = -gp4 * (mu * gam * q + c * k) / mk2;
+    p[5] = gam * p[4] - gp4 * u;
+  };
+  mode(g1, q1, lm.p[0]);
+  mode(-g1, q1, lm.p[1]);
+  mode(g2, q2, lm.p[2]);
+  mode(-g2, q2, lm.p[3]);
+  if (!(cmod(s) >= k)) {
+    // gamma1 and gamma2 lie close together: columns 2 and 3 become divided differences.
+    lm.divided = true;
+    lm.delta = (q1 - q2) / (g1 + g2);  // gamma1 - gamma2 without cancellation
+    lm.kd = k / lm.delta;
+    for (int r = 0; r < 6; ++r) {
+      lm.dp13[r] = lm.kd * (lm.p[0][r] - lm.p[2][r]);
+      lm.dp42[r] = lm.kd * (lm.p[3][r] - lm.p[1][r]);
+    }
+  }
+}
+
+void kogmat(Mat6& e, const LayerModes& lm, double z) {
+  const double k = lm.k;
+  const double gp4 = FOURPIG * lm.rho;  // 4 pi G rho
+  if (lm.nogravity) {
+    const cplx la = lm.la, mu = lm.mu;
     psv_nograv_cols(e, k, z, la, mu);
     const cplx L = la + mu;
     const cplx r = L / mu;
@@ -60,55 +118,28 @@ void kogmat(Mat6& e, double k, double z, cplx la, cplx mu, double rho, double gf
     e[22] = gp4 * z;
     e[23] = -gp4 * (kz + (1.0 + kz) * r);
   } else {
-    const double g = G0 * gfactor;
-    const cplx M = la + 2.0 * mu;
-    const cplx L = la + mu;
-    const cplx kappa = la + (2.0 / 3.0) * mu;
-    const double rg = rho * g;
-    const double k2 = k * k;
-    // q = gamma^2 - k^2 solves q^2 - 2X q + (2/3) k^2 X = 0
-    const cplx X = rg * rg / (2.0 * kappa * M);
-    const cplx s = std::sqrt(X);
-    const cplx t = std::sqrt((s + k * SQRT_TWO_THIRDS) * (s - k * SQRT_TWO_THIRDS));
-    const cplx q1 = s * (s + t);
-    const cplx q2 = s * (s - t);
-    const cplx g1 = std::sqrt(k2 + q1);
-    const cplx g2 = std::sqrt(k2 + q2);
-    // exp(+-(gamma - k) z) without forming gamma - k
-    const cplx e1 = std::exp(q1 * z / (k + g1));
-    const cplx e2 = std::exp(q1 * z / (-g1 - k));
-    const cplx e3 = std::exp(q2 * z / (k + g2));
-    const cplx e4 = std::exp(q2 * z / (-g2 - k));
-    const double c = rg * k;
-    const cplx mk2 = M * k2;
-    // mode vector p(gamma, q) in the order U, sigma, V, tau, Phi, Q
-    auto mode = [&](const cplx& gam, const cplx& q, cplx* p) {
-      const cplx u = q * (k2 * L - mu * q) / mk2;
-      const cplx v = q * (k * L * gam + c) / mk2;
-      p[0] = u;
-      p[1] = M * gam * u - k * la * v;
-      p[2] = v;
-      p[3] = mu * (gam * v + k * u);
-      p[4] = -gp4 * (mu * gam * q + c * k) / mk2;
-      p[5] = gam * p[4] - gp4 * u;
-    };
-    cplx p1[6], p2[6], p3[6], p4[6];
-    mode(g1, q1, p1);
-    mode(-g1, q1, p2);
-    mode(g2, q2, p3);
-    mode(-g2, q2, p4);
+    const auto& p1 = lm.p[0];
+    const auto& p2 = lm.p[1];
+    const auto& p3 = lm.p[2];
+    const auto& p4 = lm.p[3];
+    const cplx e1 = std::exp(lm.q1 * z / lm.den[0]);
+    const cplx e2 = std::exp(lm.q1 * z / lm.den[1]);
+    const cplx e3 = std::exp(lm.q2 * z / lm.den[2]);
     for (int r = 0; r < 6; ++r) {
       e[r] = p1[r] * e1;
       e[6 + r] = p2[r] * e2;
     }
-    if (cmod(s) >= k) {
+    if (!lm.divided) {
+      const cplx e4 = std::exp(lm.q2 * z / lm.den[3]);
       for (int r = 0; r < 6; ++r) {
         e[12 + r] = p3[r] * e3;
         e[18 + r] = p4[r] * e4;
       }
     } else {
-      // gamma1 and gamma2 lie close together: use divided differences of the two modes.
-      const cplx delta = (q1 - q2) / (g1 + g2);  // gamma1 - gamma2 without cancellation
+      // column 2 = (k/delta) (p1 e1 - p3 e3) = (k/delta)(p1 - p3) e3 + p1 D3 and column 3 =
+      // (k/delta) (p4 e4 - p2 e2) = (k/delta)(p4 - p2) e2 + p4 D4, D3 = k (e1 - e3)/delta and
+      // D4 = k (e4 - e2)/delta
+      const cplx delta = lm.delta;
       const cplx x = delta * z;
       cplx d3, d4;
       if (cmod(x) <= 0.01) {
@@ -124,13 +155,13 @@ void kogmat(Mat6& e, double k, double z, cplx la, cplx mu, double rho, double gf
         d3 = k * z * e3 * phi;
         d4 = k * z * e2 * phi;
       } else {
+        const cplx e4 = std::exp(lm.q2 * z / lm.den[3]);
         d3 = k * (e1 - e3) / delta;
         d4 = k * (e4 - e2) / delta;
       }
-      const cplx kd = k / delta;
       for (int r = 0; r < 6; ++r) {
-        e[12 + r] = kd * (p1[r] - p3[r]) * e3 + p1[r] * d3;
-        e[18 + r] = kd * (p4[r] - p2[r]) * e2 + p4[r] * d4;
+        e[12 + r] = lm.dp13[r] * e3 + p1[r] * d3;
+        e[18 + r] = lm.dp42[r] * e2 + p4[r] * d4;
       }
     }
   }
@@ -139,10 +170,11 @@ void kogmat(Mat6& e, double k, double z, cplx la, cplx mu, double rho, double gf
   set_col(e, 5, 0.0, 0.0, 0.0, 0.0, 1.0, -k);
 }
 
-void kogmativ(Mat6& ei, double k, double z, cplx la, cplx mu, double rho, double gfactor,
-              bool nogravity, Diagnostics& diag) {
-  if (nogravity) {
-    const double gp4 = FOURPIG * rho;
+void kogmativ(Mat6& ei, const LayerModes& lm, double z, Diagnostics& diag, const Mat6* e_z) {
+  if (lm.nogravity) {
+    const double k = lm.k;
+    const cplx la = lm.la, mu = lm.mu;
+    const double gp4 = FOURPIG * lm.rho;
     const cplx M = la + 2.0 * mu;
     const cplx L = la + mu;
     const double kz = k * z;
@@ -185,7 +217,10 @@ void kogmativ(Mat6& ei, double k, double z, cplx la, cplx mu, double rho, double
     return;
   }
   Mat6 a;
-  kogmat(a, k, z, la, mu, rho, gfactor, nogravity);
+  if (e_z)
+    a = *e_z;
+  else
+    kogmat(a, lm, z);
   ei.fill(cplx(0.0, 0.0));
   for (int i = 0; i < 6; ++i) ei[7 * i] = 1.0;
   int flag = 0;
@@ -196,6 +231,20 @@ void kogmativ(Mat6& ei, double k, double z, cplx la, cplx mu, double rho, double
     ei.fill(cplx(0.0, 0.0));
     for (int i = 0; i < 6; ++i) ei[7 * i] = 1.0;
   }
+}
+
+void kogmat(Mat6& e, double k, double z, cplx la, cplx mu, double rho, double gfactor,
+            bool nogravity) {
+  LayerModes lm;
+  kogmodes(lm, k, la, mu, rho, gfactor, nogravity);
+  kogmat(e, lm, z);
+}
+
+void kogmativ(Mat6& ei, double k, double z, cplx la, cplx mu, double rho, double gfactor,
+              bool nogravity, Diagnostics& diag) {
+  LayerModes lm;
+  kogmodes(lm, k, la, mu, rho, gfactor, nogravity);
+  kogmativ(ei, lm, z, diag);
 }
 
 void kogmatref(Mat6& e, double k, double z, cplx la, cplx mu) {

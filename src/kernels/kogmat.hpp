@@ -21,11 +21,45 @@
 
 namespace tirax {
 
+// The part of a layer's fundamental matrix that does not depend on the depth: for one model
+// layer (moduli la, mu, density rho) at one wavenumber k. With buoyancy these are the exponents
+// and mode vectors of the four mechanical solutions (square roots, divisions), which cost more
+// than the exponentials at a given depth; a sublayer needs E at two depths and several sublayers
+// may lie in one model layer, so they are formed once and shared (kogmodes fills it).
+struct LayerModes {
+  double k = 0.0, rho = 0.0;
+  cplx la, mu;
+  bool nogravity = true;
+  // Buoyancy only. Mechanical modes m = 1..4 with (gamma, q) = (g1, q1), (-g1, q1), (g2, q2),
+  // (-g2, q2); den[m] = k + gamma for the growing and -gamma - k for the decaying modes, so that
+  // exp(q z/den) = exp(+-(gamma - k) z). p[m] = mode vector (U, sigma, V, tau, Phi, Q).
+  cplx q1, q2;
+  std::array<cplx, 4> den;
+  std::array<std::array<cplx, 6>, 4> p;
+  // |s| < k (gamma1 and gamma2 close together): columns 2 and 3 are divided differences with
+  // delta = gamma1 - gamma2, kd = k/delta, and the depth-free parts kd*(p1 - p3), kd*(p4 - p2).
+  bool divided = false;
+  cplx delta, kd;
+  std::array<cplx, 6> dp13, dp42;
+};
+
+// Fills lm for the layer (la, mu, rho) at wavenumber k > 0; gfactor scales g0 in every buoyancy
+// term, nogravity drops them.
+void kogmodes(LayerModes& lm, double k, cplx la, cplx mu, double rho, double gfactor,
+              bool nogravity);
+
+// E at the local depth z of the layer described by lm.
+void kogmat(Mat6& e, const LayerModes& lm, double z);
+
+// E^-1 at the local depth z: closed form without buoyancy, otherwise E (formed by kogmat, or
+// passed in as e_z: it must be kogmat's matrix for lm and z and is left untouched) is inverted
+// with cdgemp; if that fails, warns and returns the identity.
+void kogmativ(Mat6& ei, const LayerModes& lm, double z, Diagnostics& diag,
+              const Mat6* e_z = nullptr);
+
+// The same for one call: kogmodes followed by kogmat or kogmativ.
 void kogmat(Mat6& e, double k, double z, cplx la, cplx mu, double rho, double gfactor,
             bool nogravity);
-
-// Inverse of kogmat's matrix for the same arguments: closed form without buoyancy, otherwise
-// solved with cdgemp; if that fails, warns and returns the identity.
 void kogmativ(Mat6& ei, double k, double z, cplx la, cplx mu, double rho, double gfactor,
               bool nogravity, Diagnostics& diag);
 

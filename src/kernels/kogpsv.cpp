@@ -34,31 +34,75 @@ void cinv3(const Mat3& s, Mat3& si) {
   si[8] = c22 / det;
 }
 
+namespace {
+
+// t = b*y for a 6x6 b and a 6x3 y: every entry summed over k = 0..5 in increasing order from 0,
+// as cmatmul does.
+inline void mul_66_63(const Mat6& b, const Mat63& y, Mat63& t) {
+  for (int c = 0; c < 3; ++c) {
+    cplx sum[6] = {};
+    for (int k = 0; k < 6; ++k) {
+      const cplx yk = y[6 * c + k];
+      for (int r = 0; r < 6; ++r) sum[r] += b[6 * k + r] * yk;
+    }
+    for (int r = 0; r < 6; ++r) t[6 * c + r] = sum[r];
+  }
+}
+
+}  // namespace
+
 // One normalisation step of the propagation: y (at the level where matrix b applies) becomes
 // a * (normalised modal amplitudes). grow = index of the first dominant mode (0 downward,
 // 1 upward); the other three modes are damped by eps^2.
+//
+// The normalised amplitudes Y' = T S^-1 have the identity in the dominant rows. Those rows are
+// not formed, and a * Y' adds the column of a itself where Y' holds 1 and skips the products
+// with the zeros: each entry is still the sum over k = 0..5 in increasing order from 0, and
+// since such a sum is never -0, leaving out terms that are exactly +-0 and taking a*1 as a
+// changes no bit of the result.
 void prop_step(const Mat6& a, const Mat6& b, Mat63& y, Mat63& yr, double eps, int grow,
-                      bool rescale_yr) {
-  Mat63 t, tp;
+               bool rescale_yr) {
+  Mat63 t;
   Mat3 s, si;
-  cmatmul(b.data(), y.data(), 6, 6, 3, t.data());
+  mul_66_63(b, y, t);
   for (int c = 0; c < 3; ++c)
     for (int r = 0; r < 3; ++r) s[3 * c + r] = t[6 * c + 2 * r + grow];
   cinv3(s, si);
-  cmatmul(t.data(), si.data(), 6, 3, 3, tp.data());
   if (rescale_yr) {
-    Mat63 w;
-    cmatmul(yr.data(), si.data(), 6, 3, 3, w.data());
+    Mat63 w{};
+    for (int c = 0; c < 3; ++c)
+      for (int k = 0; k < 3; ++k) {
+        const cplx sk = si[3 * c + k];
+        for (int r = 0; r < 6; ++r) w[6 * c + r] += yr[6 * k + r] * sk;
+      }
     for (int i = 0; i < 18; ++i) yr[i] = eps * w[i];
   }
   const double eps2 = eps * eps;
   const int damp = 1 - grow;
+  // damped rows of Y' = T S^-1, times eps^2: d[c][j] is row 2j + damp of column c
+  cplx d[3][3];
   for (int c = 0; c < 3; ++c)
-    for (int r = 0; r < 3; ++r) {
-      tp[6 * c + 2 * r + grow] = r == c ? 1.0 : 0.0;
-      tp[6 * c + 2 * r + damp] *= eps2;
+    for (int j = 0; j < 3; ++j) {
+      cplx sum(0.0, 0.0);
+      for (int k = 0; k < 3; ++k) sum += t[6 * k + 2 * j + damp] * si[3 * c + k];
+      sum *= eps2;
+      d[c][j] = sum;
     }
-  cmatmul(a.data(), tp.data(), 6, 6, 3, y.data());
+  // y = a * Y'
+  for (int c = 0; c < 3; ++c) {
+    cplx sum[6] = {};
+    for (int k = 0; k < 6; ++k) {
+      const cplx* ak = a.data() + 6 * k;
+      if ((k & 1) == grow) {
+        if (k >> 1 == c)
+          for (int r = 0; r < 6; ++r) sum[r] += ak[r];
+      } else {
+        const cplx dk = d[c][k >> 1];
+        for (int r = 0; r < 6; ++r) sum[r] += ak[r] * dk;
+      }
+    }
+    for (int r = 0; r < 6; ++r) y[6 * c + r] = sum[r];
+  }
 }
 
 bool solve_source_level(const Mat63& yup, const Mat63& ylo, cplx* x) {
@@ -106,16 +150,58 @@ void kogpsv(const KernelInput& in, KernelWorkspace& ws, Diagnostics& diag, doubl
   const LayerModel& model = in.model;
   const int nsub = sub.nsub, lsrc = sub.lsrc, lrec = sub.lrec;
 
-  // Layer matrices of every sublayer, the half-space part included.
+  // Layer matrices of every sublayer, the half-space part included. The depth-free part of E
+  // (LayerModes) is formed once per model layer; where consecutive sublayers lie in one model
+  // layer, the bottom of one is the top of the next (zsub of the next is zsub + hsub of this
+  // one, the same sum as here), so E there is formed once and used for both.
+  LayerModes lm;
+  int lm_layer = -1;
+  Mat6 e_bot;                    // E at the bottom of the current sublayer, for B below the source
+  const Mat6* e_last = nullptr;  // E at the bottom of the previous sublayer (same model layer)
+  double z_last = 0.0;
   for (int i = 0; i < nsub; ++i) {
     const int l = sub.lsub[i];
-    const cplx la = in.mod.la_c[l], mu = in.mod.mu_c[l];
-    const double rho = model.rho[l];
+    if (l != lm_layer) {
+      kogmodes(lm, k, in.mod.la_c[l], in.mod.mu_c[l], model.rho[l], in.gfactor, ws.nogravity);
+      lm_layer = l;
+      e_last = nullptr;
+    }
     const double ztop = sub.zsub[i], zbot = sub.zsub[i] + sub.hsub[i];
-    const double za = i < lsrc ? zbot : ztop;
-    const double zb = i < lsrc ? ztop : zbot;
-    kogmat(ws.psv_a[i], k, za, la, mu, rho, in.gfactor, ws.nogravity);
-    kogmativ(ws.psv_b[i], k, zb, la, mu, rho, in.gfactor, ws.nogravity, diag);
+    const bool above = i < lsrc;
+    const double za = above ? zbot : ztop;
+    const double zb = above ? ztop : zbot;
+    Mat6& a = ws.psv_a[i];
+    if (e_last && z_last == za)
+      a = *e_last;
+    else
+      kogmat(a, lm, za);
+    const Mat6* e_zb = nullptr;  // E at zb where it is already at hand
+    if (za == zb)
+      e_zb = &a;
+    else if (e_last && z_last == zb)
+      e_zb = e_last;
+    else if (!above && !ws.nogravity) {
+      kogmat(e_bot, lm, zb);
+      e_zb = &e_bot;
+    }
+    if (i == nsub - 1) {
+      // The inverse of the half-space matrix is never used (the lower solutions start at its
+      // top). Its elimination still runs: a singular matrix warns as for every other sublayer.
+      if (!ws.nogravity) {
+        if (!e_zb) {
+          kogmat(e_bot, lm, zb);
+          e_zb = &e_bot;
+        }
+        Mat6 lu = *e_zb;
+        int flag = 0;
+        cdgemp(lu.data(), nullptr, 6, 0, 0.0, flag);
+        if (flag == 0) diag.warning(std::string(" ") + msg::WARN_KOGMATIV);
+      }
+    } else {
+      kogmativ(ws.psv_b[i], lm, zb, diag, e_zb);
+    }
+    e_last = above ? &a : e_zb;
+    z_last = zbot;
   }
 
   // Surface solutions (columns): unit U with the surface stress and potential condition,
