@@ -72,18 +72,19 @@ void kogmodes(LayerModes& lm, double k, cplx la, cplx mu, double rho, double gfa
   lm.q1 = q1;
   lm.q2 = q2;
   // exp(+-(gamma - k) z) = exp(q z/den) without forming gamma - k
-  lm.den = {k + g1, -g1 - k, k + g2, -g2 - k};
+  lm.den = {CDivisor(k + g1), CDivisor(-g1 - k), CDivisor(k + g2), CDivisor(-g2 - k)};
   const double c = rg * k;
   const cplx mk2 = M * k2;
+  const CDivisor mk2_div(mk2);
   // mode vector p(gamma, q) in the order U, sigma, V, tau, Phi, Q
   auto mode = [&](const cplx& gam, const cplx& q, std::array<cplx, 6>& p) {
-    const cplx u = q * (k2 * L - mu * q) / mk2;
-    const cplx v = q * (k * L * gam + c) / mk2;
+    const cplx u = cdiv(q * (k2 * L - mu * q), mk2_div);
+    const cplx v = cdiv(q * (k * L * gam + c), mk2_div);
     p[0] = u;
     p[1] = M * gam * u - k * la * v;
     p[2] = v;
     p[3] = mu * (gam * v + k * u);
-    p[4] = -gp4 * (mu * gam * q + c * k) / mk2;
+    p[4] = cdiv(-gp4 * (mu * gam * q + c * k), mk2_div);
     p[5] = gam * p[4] - gp4 * u;
   };
   mode(g1, q1, lm.p[0]);
@@ -94,10 +95,11 @@ void kogmodes(LayerModes& lm, double k, cplx la, cplx mu, double rho, double gfa
     // gamma1 and gamma2 lie close together: columns 2 and 3 become divided differences.
     lm.divided = true;
     lm.delta = (q1 - q2) / (g1 + g2);  // gamma1 - gamma2 without cancellation
-    lm.kd = k / lm.delta;
+    lm.delta_div = CDivisor(lm.delta);
+    const cplx kd = cdiv(cplx(k, 0.0), lm.delta_div);
     for (int r = 0; r < 6; ++r) {
-      lm.dp13[r] = lm.kd * (lm.p[0][r] - lm.p[2][r]);
-      lm.dp42[r] = lm.kd * (lm.p[3][r] - lm.p[1][r]);
+      lm.dp13[r] = kd * (lm.p[0][r] - lm.p[2][r]);
+      lm.dp42[r] = kd * (lm.p[3][r] - lm.p[1][r]);
     }
   }
 }
@@ -122,15 +124,15 @@ void kogmat(Mat6& e, const LayerModes& lm, double z) {
     const auto& p2 = lm.p[1];
     const auto& p3 = lm.p[2];
     const auto& p4 = lm.p[3];
-    const cplx e1 = std::exp(lm.q1 * z / lm.den[0]);
-    const cplx e2 = std::exp(lm.q1 * z / lm.den[1]);
-    const cplx e3 = std::exp(lm.q2 * z / lm.den[2]);
+    const cplx e1 = std::exp(cdiv(lm.q1 * z, lm.den[0]));
+    const cplx e2 = std::exp(cdiv(lm.q1 * z, lm.den[1]));
+    const cplx e3 = std::exp(cdiv(lm.q2 * z, lm.den[2]));
     for (int r = 0; r < 6; ++r) {
       e[r] = p1[r] * e1;
       e[6 + r] = p2[r] * e2;
     }
     if (!lm.divided) {
-      const cplx e4 = std::exp(lm.q2 * z / lm.den[3]);
+      const cplx e4 = std::exp(cdiv(lm.q2 * z, lm.den[3]));
       for (int r = 0; r < 6; ++r) {
         e[12 + r] = p3[r] * e3;
         e[18 + r] = p4[r] * e4;
@@ -155,9 +157,9 @@ void kogmat(Mat6& e, const LayerModes& lm, double z) {
         d3 = k * z * e3 * phi;
         d4 = k * z * e2 * phi;
       } else {
-        const cplx e4 = std::exp(lm.q2 * z / lm.den[3]);
-        d3 = k * (e1 - e3) / delta;
-        d4 = k * (e4 - e2) / delta;
+        const cplx e4 = std::exp(cdiv(lm.q2 * z, lm.den[3]));
+        d3 = cdiv(k * (e1 - e3), lm.delta_div);
+        d4 = cdiv(k * (e4 - e2), lm.delta_div);
       }
       for (int r = 0; r < 6; ++r) {
         e[12 + r] = lm.dp13[r] * e3 + p1[r] * d3;
@@ -182,36 +184,39 @@ void kogmativ(Mat6& ei, const LayerModes& lm, double z, Diagnostics& diag, const
     const cplx m4k = 4.0 * k * M;
     const cplx m4kmu = m4k * mu;
     const cplx kzL = kz * L;
-    auto E = [&ei](int r, int c) -> cplx& { return ei[6 * c + r]; };
-    E(0, 0) = kzL / m2;
-    E(0, 1) = (mu + kzL) / m4kmu;
-    E(0, 2) = (1.0 - kz) * L / m2;
-    E(0, 3) = (M - kzL) / m4kmu;
-    E(1, 0) = -kzL / m2;
-    E(1, 1) = (kzL - mu) / m4kmu;
-    E(1, 2) = -(1.0 + kz) * L / m2;
-    E(1, 3) = (M + kzL) / m4kmu;
-    E(2, 0) = mu / m2;
-    E(2, 1) = 1.0 / m4k;
-    E(2, 2) = -mu / m2;
-    E(2, 3) = -1.0 / m4k;
-    E(3, 0) = mu / m2;
-    E(3, 1) = -1.0 / m4k;
-    E(3, 2) = mu / m2;
-    E(3, 3) = -1.0 / m4k;
-    for (int r = 0; r < 4; ++r) E(r, 4) = E(r, 5) = 0.0;
     const cplx m2k = 2.0 * k * M;
     const cplx m4k2 = 4.0 * k * k * M;
-    E(4, 0) = gp4 * (L - kz * mu) / m2k;
-    E(4, 1) = -gp4 * z / m4k;
-    E(4, 2) = gp4 * z * mu / m2;
-    E(4, 3) = gp4 * (1.0 + kz) / m4k2;
+    // every entry divides by one of five denominators: each is prepared once
+    const CDivisor by_m2(m2), by_m4k(m4k), by_m4kmu(m4kmu), by_m2k(m2k), by_m4k2(m4k2);
+    auto E = [&ei](int r, int c) -> cplx& { return ei[6 * c + r]; };
+    auto re = [](double x) { return cplx(x, 0.0); };  // a real numerator, as x/z evaluates it
+    E(0, 0) = cdiv(kzL, by_m2);
+    E(0, 1) = cdiv(mu + kzL, by_m4kmu);
+    E(0, 2) = cdiv((1.0 - kz) * L, by_m2);
+    E(0, 3) = cdiv(M - kzL, by_m4kmu);
+    E(1, 0) = cdiv(-kzL, by_m2);
+    E(1, 1) = cdiv(kzL - mu, by_m4kmu);
+    E(1, 2) = cdiv(-(1.0 + kz) * L, by_m2);
+    E(1, 3) = cdiv(M + kzL, by_m4kmu);
+    E(2, 0) = cdiv(mu, by_m2);
+    E(2, 1) = cdiv(re(1.0), by_m4k);
+    E(2, 2) = cdiv(-mu, by_m2);
+    E(2, 3) = cdiv(re(-1.0), by_m4k);
+    E(3, 0) = cdiv(mu, by_m2);
+    E(3, 1) = cdiv(re(-1.0), by_m4k);
+    E(3, 2) = cdiv(mu, by_m2);
+    E(3, 3) = cdiv(re(-1.0), by_m4k);
+    for (int r = 0; r < 4; ++r) E(r, 4) = E(r, 5) = 0.0;
+    E(4, 0) = cdiv(gp4 * (L - kz * mu), by_m2k);
+    E(4, 1) = cdiv(re(-gp4 * z), by_m4k);
+    E(4, 2) = cdiv(gp4 * z * mu, by_m2);
+    E(4, 3) = cdiv(re(gp4 * (1.0 + kz)), by_m4k2);
     E(4, 4) = 0.5;
     E(4, 5) = 1.0 / (2.0 * k);
-    E(5, 0) = -gp4 * (L + kz * mu) / m2k;
-    E(5, 1) = gp4 * z / m4k;
-    E(5, 2) = -gp4 * z * mu / m2;
-    E(5, 3) = -gp4 * (1.0 - kz) / m4k2;
+    E(5, 0) = cdiv(-gp4 * (L + kz * mu), by_m2k);
+    E(5, 1) = cdiv(re(gp4 * z), by_m4k);
+    E(5, 2) = cdiv(-gp4 * z * mu, by_m2);
+    E(5, 3) = cdiv(re(-gp4 * (1.0 - kz)), by_m4k2);
     E(5, 4) = 0.5;
     E(5, 5) = -1.0 / (2.0 * k);
     return;

@@ -17,6 +17,7 @@
 // columns 0, 2, 4 grow with depth and are multiplied by exp(-k z), columns 1, 3, 5 decay and
 // are multiplied by exp(+k z).
 #include "common/diagnostics.hpp"
+#include "kernels/carith.hpp"
 #include "kernels/workspace.hpp"
 
 namespace tirax {
@@ -34,12 +35,13 @@ struct LayerModes {
   // (-g2, q2); den[m] = k + gamma for the growing and -gamma - k for the decaying modes, so that
   // exp(q z/den) = exp(+-(gamma - k) z). p[m] = mode vector (U, sigma, V, tau, Phi, Q).
   cplx q1, q2;
-  std::array<cplx, 4> den;
+  std::array<CDivisor, 4> den;
   std::array<std::array<cplx, 6>, 4> p;
   // |s| < k (gamma1 and gamma2 close together): columns 2 and 3 are divided differences with
   // delta = gamma1 - gamma2, kd = k/delta, and the depth-free parts kd*(p1 - p3), kd*(p4 - p2).
   bool divided = false;
-  cplx delta, kd;
+  cplx delta;
+  CDivisor delta_div;
   std::array<cplx, 6> dp13, dp42;
 };
 

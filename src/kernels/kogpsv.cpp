@@ -4,48 +4,54 @@
 #include <string>
 
 #include "common/messages.hpp"
+#include "kernels/carith.hpp"
 #include "kernels/cmatrix.hpp"
 #include "kernels/kogmat.hpp"
 
 namespace tirax {
 
 void cinv3(const Mat3& s, Mat3& si) {
-  auto S = [&s](int r, int c) -> const cplx& { return s[3 * c + r]; };
+  auto S = [&s](int r, int c) { return vload(s[3 * c + r]); };
+  auto F = [&s](int r, int c) { return VFactor(s[3 * c + r]); };
   // cofactors C(r, c)
-  const cplx c00 = S(1, 1) * S(2, 2) - S(1, 2) * S(2, 1);
-  const cplx c01 = S(1, 2) * S(2, 0) - S(1, 0) * S(2, 2);
-  const cplx c02 = S(1, 0) * S(2, 1) - S(1, 1) * S(2, 0);
-  const cplx c10 = S(0, 2) * S(2, 1) - S(0, 1) * S(2, 2);
-  const cplx c11 = S(0, 0) * S(2, 2) - S(0, 2) * S(2, 0);
-  const cplx c12 = S(0, 1) * S(2, 0) - S(0, 0) * S(2, 1);
-  const cplx c20 = S(0, 1) * S(1, 2) - S(0, 2) * S(1, 1);
-  const cplx c21 = S(0, 2) * S(1, 0) - S(0, 0) * S(1, 2);
-  const cplx c22 = S(0, 0) * S(1, 1) - S(0, 1) * S(1, 0);
-  const cplx det = S(0, 0) * c00 + S(0, 1) * c01 + S(0, 2) * c02;
+  const v2d c00 = vmul(S(1, 1), F(2, 2)) - vmul(S(1, 2), F(2, 1));
+  const v2d c01 = vmul(S(1, 2), F(2, 0)) - vmul(S(1, 0), F(2, 2));
+  const v2d c02 = vmul(S(1, 0), F(2, 1)) - vmul(S(1, 1), F(2, 0));
+  const v2d c10 = vmul(S(0, 2), F(2, 1)) - vmul(S(0, 1), F(2, 2));
+  const v2d c11 = vmul(S(0, 0), F(2, 2)) - vmul(S(0, 2), F(2, 0));
+  const v2d c12 = vmul(S(0, 1), F(2, 0)) - vmul(S(0, 0), F(2, 1));
+  const v2d c20 = vmul(S(0, 1), F(1, 2)) - vmul(S(0, 2), F(1, 1));
+  const v2d c21 = vmul(S(0, 2), F(1, 0)) - vmul(S(0, 0), F(1, 2));
+  const v2d c22 = vmul(S(0, 0), F(1, 1)) - vmul(S(0, 1), F(1, 0));
+  const v2d det = vmul(c00, F(0, 0)) + vmul(c01, F(0, 1)) + vmul(c02, F(0, 2));
   // inverse = transpose of the cofactor matrix over the determinant
-  si[0] = c00 / det;
-  si[1] = c01 / det;
-  si[2] = c02 / det;
-  si[3] = c10 / det;
-  si[4] = c11 / det;
-  si[5] = c12 / det;
-  si[6] = c20 / det;
-  si[7] = c21 / det;
-  si[8] = c22 / det;
+  const CDivisor d(vcplx(det));
+  vstore(si[0], vdiv(c00, d));
+  vstore(si[1], vdiv(c01, d));
+  vstore(si[2], vdiv(c02, d));
+  vstore(si[3], vdiv(c10, d));
+  vstore(si[4], vdiv(c11, d));
+  vstore(si[5], vdiv(c12, d));
+  vstore(si[6], vdiv(c20, d));
+  vstore(si[7], vdiv(c21, d));
+  vstore(si[8], vdiv(c22, d));
 }
 
 namespace {
 
-// t = b*y for a 6x6 b and a 6x3 y: every entry summed over k = 0..5 in increasing order from 0,
-// as cmatmul does.
-inline void mul_66_63(const Mat6& b, const Mat63& y, Mat63& t) {
-  for (int c = 0; c < 3; ++c) {
-    cplx sum[6] = {};
-    for (int k = 0; k < 6; ++k) {
-      const cplx yk = y[6 * c + k];
-      for (int r = 0; r < 6; ++r) sum[r] += b[6 * k + r] * yk;
+// c (R x C) = a (R x K) * b (K x C), column-major: every entry summed over k = 0..K-1 in
+// increasing order from 0, as cmatmul does.
+template <int R, int K, int C>
+inline void vmatmul(const cplx* a, const cplx* b, cplx* c) {
+  v2d as[R * K];  // a with re and im swapped
+  for (int i = 0; i < R * K; ++i) as[i] = vswap(vload(a[i]));
+  for (int col = 0; col < C; ++col) {
+    v2d sum[R] = {};
+    for (int k = 0; k < K; ++k) {
+      const VFactor f(b[K * col + k]);
+      for (int r = 0; r < R; ++r) sum[r] += vmul(vload(a[R * k + r]), as[R * k + r], f);
     }
-    for (int r = 0; r < 6; ++r) t[6 * c + r] = sum[r];
+    for (int r = 0; r < R; ++r) vstore(c[R * col + r], sum[r]);
   }
 }
 
@@ -64,44 +70,46 @@ void prop_step(const Mat6& a, const Mat6& b, Mat63& y, Mat63& yr, double eps, in
                bool rescale_yr) {
   Mat63 t;
   Mat3 s, si;
-  mul_66_63(b, y, t);
+  vmatmul<6, 6, 3>(b.data(), y.data(), t.data());
   for (int c = 0; c < 3; ++c)
     for (int r = 0; r < 3; ++r) s[3 * c + r] = t[6 * c + 2 * r + grow];
   cinv3(s, si);
   if (rescale_yr) {
-    Mat63 w{};
-    for (int c = 0; c < 3; ++c)
-      for (int k = 0; k < 3; ++k) {
-        const cplx sk = si[3 * c + k];
-        for (int r = 0; r < 6; ++r) w[6 * c + r] += yr[6 * k + r] * sk;
-      }
-    for (int i = 0; i < 18; ++i) yr[i] = eps * w[i];
+    Mat63 w;
+    vmatmul<6, 3, 3>(yr.data(), si.data(), w.data());
+    for (int i = 0; i < 18; ++i) vstore(yr[i], vscale(vload(w[i]), eps));
   }
   const double eps2 = eps * eps;
   const int damp = 1 - grow;
   // damped rows of Y' = T S^-1, times eps^2: d[c][j] is row 2j + damp of column c
-  cplx d[3][3];
-  for (int c = 0; c < 3; ++c)
-    for (int j = 0; j < 3; ++j) {
-      cplx sum(0.0, 0.0);
-      for (int k = 0; k < 3; ++k) sum += t[6 * k + 2 * j + damp] * si[3 * c + k];
-      sum *= eps2;
-      d[c][j] = sum;
-    }
-  // y = a * Y'
+  VFactor d[3][3];
   for (int c = 0; c < 3; ++c) {
-    cplx sum[6] = {};
+    const VFactor f0(si[3 * c]), f1(si[3 * c + 1]), f2(si[3 * c + 2]);
+    for (int j = 0; j < 3; ++j) {
+      const int row = 2 * j + damp;
+      v2d sum = {};
+      sum += vmul(vload(t[row]), f0);
+      sum += vmul(vload(t[6 + row]), f1);
+      sum += vmul(vload(t[12 + row]), f2);
+      d[c][j] = VFactor(vcplx(vscale(sum, eps2)));
+    }
+  }
+  // y = a * Y'
+  v2d as[36];
+  for (int i = 0; i < 36; ++i) as[i] = vswap(vload(a[i]));
+  for (int c = 0; c < 3; ++c) {
+    v2d sum[6] = {};
     for (int k = 0; k < 6; ++k) {
       const cplx* ak = a.data() + 6 * k;
       if ((k & 1) == grow) {
         if (k >> 1 == c)
-          for (int r = 0; r < 6; ++r) sum[r] += ak[r];
+          for (int r = 0; r < 6; ++r) sum[r] += vload(ak[r]);
       } else {
-        const cplx dk = d[c][k >> 1];
-        for (int r = 0; r < 6; ++r) sum[r] += ak[r] * dk;
+        const VFactor& dk = d[c][k >> 1];
+        for (int r = 0; r < 6; ++r) sum[r] += vmul(vload(ak[r]), as[6 * k + r], dk);
       }
     }
-    for (int r = 0; r < 6; ++r) y[6 * c + r] = sum[r];
+    for (int r = 0; r < 6; ++r) vstore(y[6 * c + r], sum[r]);
   }
 }
 
