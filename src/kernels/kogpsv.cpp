@@ -40,7 +40,10 @@ void cinv3(const Mat3& s, Mat3& si) {
 namespace {
 
 // c (R x C) = a (R x K) * b (K x C), column-major: every entry summed over k = 0..K-1 in
-// increasing order from 0, as cmatmul does.
+// increasing order from 0, as cmatmul does. Such a sum is never -0 (it starts at +0, and a sum
+// of two numbers is -0 only if both are), so the products with an entry of b that is exactly
+// 0 (the unit solutions the propagation starts from) are +-0 and change no bit: they are
+// skipped.
 template <int R, int K, int C>
 inline void vmatmul(const cplx* a, const cplx* b, cplx* c) {
   v2d as[R * K];  // a with re and im swapped
@@ -48,7 +51,9 @@ inline void vmatmul(const cplx* a, const cplx* b, cplx* c) {
   for (int col = 0; col < C; ++col) {
     v2d sum[R] = {};
     for (int k = 0; k < K; ++k) {
-      const VFactor f(b[K * col + k]);
+      const cplx bk = b[K * col + k];
+      if (bk.real() == 0.0 && bk.imag() == 0.0) continue;
+      const VFactor f(bk);
       for (int r = 0; r < R; ++r) sum[r] += vmul(vload(a[R * k + r]), as[R * k + r], f);
     }
     for (int r = 0; r < R; ++r) vstore(c[R * col + r], sum[r]);
@@ -126,14 +131,16 @@ bool solve_source_level(const Mat63& yup, const Mat63& ylo, cplx* x) {
 
 cplx receiver_value(const Mat63& yrup, const Mat63& yrlo, const cplx* xj, int r, int lrec,
                     int lsrc) {
-  cplx u(0.0, 0.0), w(0.0, 0.0);
-  for (int c = 0; c < 3; ++c) {
-    u += yrup[6 * c + r] * xj[c];
-    w += yrlo[6 * c + r] * xj[3 + c];
-  }
-  if (lrec < lsrc) return u;
-  if (lrec > lsrc) return w;
-  return (u + w) / 2.0;  // receiver at the source level: mean of the two one-sided limits
+  // sum over the three solutions of one side
+  auto side = [r](const Mat63& yr, const cplx* x) {
+    v2d sum = {};
+    for (int c = 0; c < 3; ++c) sum += vmul(vload(yr[6 * c + r]), VFactor(x[c]));
+    return vcplx(sum);
+  };
+  if (lrec < lsrc) return side(yrup, xj);
+  if (lrec > lsrc) return side(yrlo, xj + 3);
+  // receiver at the source level: mean of the two one-sided limits
+  return (side(yrup, xj) + side(yrlo, xj + 3)) / 2.0;
 }
 
 void kogprop(const std::array<Mat6, NSUBMAX>& pa, const std::array<Mat6, NSUBMAX>& pb, int a,
