@@ -39,24 +39,52 @@ void cinv3(const Mat3& s, Mat3& si) {
 
 namespace {
 
-// c (R x C) = a (R x K) * b (K x C), column-major: every entry summed over k = 0..K-1 in
+// Six sums of complex values, one per row of a 6-row column, held in registers: sum += column
+// ak (6 entries) times the factor f, or plus column ak itself.
+struct Acc6 {
+  v2d s0 = {0.0, 0.0}, s1 = {0.0, 0.0}, s2 = {0.0, 0.0}, s3 = {0.0, 0.0}, s4 = {0.0, 0.0},
+      s5 = {0.0, 0.0};
+  void mac(const cplx* ak, const VFactor& f) {
+    s0 += vmul(vload(ak[0]), f);
+    s1 += vmul(vload(ak[1]), f);
+    s2 += vmul(vload(ak[2]), f);
+    s3 += vmul(vload(ak[3]), f);
+    s4 += vmul(vload(ak[4]), f);
+    s5 += vmul(vload(ak[5]), f);
+  }
+  void add(const cplx* ak) {
+    s0 += vload(ak[0]);
+    s1 += vload(ak[1]);
+    s2 += vload(ak[2]);
+    s3 += vload(ak[3]);
+    s4 += vload(ak[4]);
+    s5 += vload(ak[5]);
+  }
+  void store(cplx* c) const {
+    vstore(c[0], s0);
+    vstore(c[1], s1);
+    vstore(c[2], s2);
+    vstore(c[3], s3);
+    vstore(c[4], s4);
+    vstore(c[5], s5);
+  }
+};
+
+// c (6 x C) = a (6 x K) * b (K x C), column-major: every entry summed over k = 0..K-1 in
 // increasing order from 0, as cmatmul does. Such a sum is never -0 (it starts at +0, and a sum
-// of two numbers is -0 only if both are), so the products with an entry of b that is exactly
-// 0 (the unit solutions the propagation starts from) are +-0 and change no bit: they are
-// skipped.
-template <int R, int K, int C>
+// of two numbers is -0 only if both are), so the products of the finite a with an entry of b
+// that is exactly 0 (the unit solutions the propagation starts from) are +-0 and change no
+// bit: they are skipped.
+template <int K, int C>
 inline void vmatmul(const cplx* a, const cplx* b, cplx* c) {
-  v2d as[R * K];  // a with re and im swapped
-  for (int i = 0; i < R * K; ++i) as[i] = vswap(vload(a[i]));
   for (int col = 0; col < C; ++col) {
-    v2d sum[R] = {};
+    Acc6 sum;
     for (int k = 0; k < K; ++k) {
       const cplx bk = b[K * col + k];
       if (bk.real() == 0.0 && bk.imag() == 0.0) continue;
-      const VFactor f(bk);
-      for (int r = 0; r < R; ++r) sum[r] += vmul(vload(a[R * k + r]), as[R * k + r], f);
+      sum.mac(a + 6 * k, VFactor(bk));
     }
-    for (int r = 0; r < R; ++r) vstore(c[R * col + r], sum[r]);
+    sum.store(c + 6 * col);
   }
 }
 
@@ -75,13 +103,13 @@ void prop_step(const Mat6& a, const Mat6& b, Mat63& y, Mat63& yr, double eps, in
                bool rescale_yr) {
   Mat63 t;
   Mat3 s, si;
-  vmatmul<6, 6, 3>(b.data(), y.data(), t.data());
+  vmatmul<6, 3>(b.data(), y.data(), t.data());
   for (int c = 0; c < 3; ++c)
     for (int r = 0; r < 3; ++r) s[3 * c + r] = t[6 * c + 2 * r + grow];
   cinv3(s, si);
   if (rescale_yr) {
     Mat63 w;
-    vmatmul<6, 3, 3>(yr.data(), si.data(), w.data());
+    vmatmul<3, 3>(yr.data(), si.data(), w.data());
     for (int i = 0; i < 18; ++i) vstore(yr[i], vscale(vload(w[i]), eps));
   }
   const double eps2 = eps * eps;
@@ -100,21 +128,16 @@ void prop_step(const Mat6& a, const Mat6& b, Mat63& y, Mat63& yr, double eps, in
     }
   }
   // y = a * Y'
-  v2d as[36];
-  for (int i = 0; i < 36; ++i) as[i] = vswap(vload(a[i]));
   for (int c = 0; c < 3; ++c) {
-    v2d sum[6] = {};
+    Acc6 sum;
     for (int k = 0; k < 6; ++k) {
-      const cplx* ak = a.data() + 6 * k;
       if ((k & 1) == grow) {
-        if (k >> 1 == c)
-          for (int r = 0; r < 6; ++r) sum[r] += vload(ak[r]);
+        if (k >> 1 == c) sum.add(a.data() + 6 * k);
       } else {
-        const VFactor& dk = d[c][k >> 1];
-        for (int r = 0; r < 6; ++r) sum[r] += vmul(vload(ak[r]), as[6 * k + r], dk);
+        sum.mac(a.data() + 6 * k, d[c][k >> 1]);
       }
     }
-    for (int r = 0; r < 6; ++r) vstore(y[6 * c + r], sum[r]);
+    sum.store(y.data() + 6 * c);
   }
 }
 
