@@ -1,6 +1,7 @@
 #include "kernels/cmatrix.hpp"
 
 #include <cassert>
+#include <type_traits>
 #include <utility>
 
 #include "kernels/carith.hpp"
@@ -13,39 +14,49 @@ namespace {
 // correctly rounded and monotonic, sqrt(max of squares) is bit for bit the max of the moduli.
 inline double cmod2(const cplx& z) { return z.real() * z.real() + z.imag() * z.imag(); }
 
-// Forward and back substitution of m <= CDGEMP_MMAX right-hand sides (b, N x m) with the LU
-// factors in a, the pivot rows ipiv and the prepared diagonal of U.
-template <int N>
-void substitute(const cplx* a, cplx* b, int m, const int* ipiv, const CDivisor* diag) {
+// Calls f(std::integral_constant<int, c>()) for c = 0..M-1, unrolled at compile time, so that
+// small arrays indexed by c stay in registers.
+template <int M, class F>
+inline void unroll(F&& f) {
+  [&]<int... c>(std::integer_sequence<int, c...>) {
+    (f(std::integral_constant<int, c>()), ...);
+  }(std::make_integer_sequence<int, M>());
+}
+
+// Forward and back substitution of M right-hand sides (b, N x M) with the LU factors in a, the
+// pivot rows ipiv and the prepared diagonal of U.
+template <int N, int M>
+void substitute(const cplx* a, cplx* b, const int* ipiv, const CDivisor* diag) {
   auto A = [a](int r, int c) -> const cplx& { return a[N * c + r]; };
   auto B = [b](int r, int c) -> cplx& { return b[N * c + r]; };
-  int first[CDGEMP_MMAX];  // first non-zero entry of each permuted right-hand side
-  for (int c = 0; c < m; ++c) first[c] = -1;
+  int first[M];  // first non-zero entry of each permuted right-hand side
+  unroll<M>([&](auto c) { first[c] = -1; });
   for (int i = 0; i < N; ++i) {
     const int ip = ipiv[i];
-    v2d sum[CDGEMP_MMAX];
-    for (int c = 0; c < m; ++c) {
+    v2d sum[M];
+    unroll<M>([&](auto c) {
       sum[c] = vload(B(ip, c));
       B(ip, c) = B(i, c);
-    }
+    });
     for (int k = 0; k < i; ++k) {
       const VFactor aik(A(i, k));
-      for (int c = 0; c < m; ++c)
+      unroll<M>([&](auto c) {
         if (first[c] >= 0 && k >= first[c]) sum[c] -= vmul(vload(B(k, c)), aik);
+      });
     }
-    for (int c = 0; c < m; ++c) {
+    unroll<M>([&](auto c) {
       if (first[c] < 0 && (sum[c][0] != 0.0 || sum[c][1] != 0.0)) first[c] = i;
       vstore(B(i, c), sum[c]);
-    }
+    });
   }
   for (int i = N - 1; i >= 0; --i) {
-    v2d sum[CDGEMP_MMAX];
-    for (int c = 0; c < m; ++c) sum[c] = vload(B(i, c));
+    v2d sum[M];
+    unroll<M>([&](auto c) { sum[c] = vload(B(i, c)); });
     for (int k = i + 1; k < N; ++k) {
       const VFactor aik(A(i, k));
-      for (int c = 0; c < m; ++c) sum[c] -= vmul(vload(B(k, c)), aik);
+      unroll<M>([&](auto c) { sum[c] -= vmul(vload(B(k, c)), aik); });
     }
-    for (int c = 0; c < m; ++c) vstore(B(i, c), vdiv(sum[c], diag[i]));
+    unroll<M>([&](auto c) { vstore(B(i, c), vdiv(sum[c], diag[i])); });
   }
 }
 
@@ -117,15 +128,16 @@ void cdgemp_n(cplx* a, cplx* b, int m, double eps, int& flag) {
   }
 
   // Forward and back substitution for every right-hand side. The columns are independent;
-  // they are carried along together (row by row, up to CDGEMP_MMAX at a time), so that the work
-  // of one column overlaps the latency of another. Every entry still gets the same operations
+  // they are carried along together (row by row, 6 or 4 at a time), so that the work of one
+  // column overlaps the latency of another. Every entry still gets the same operations
   // in the same order as one column after the other.
   CDivisor diag[N];  // the diagonal of U divides every column: prepared once
   if (m > 0)
     for (int i = 0; i < N; ++i) diag[i] = CDivisor(A(i, i));
-  for (int c0 = 0; c0 < m; c0 += CDGEMP_MMAX) {
-    substitute<N>(a, b + N * c0, m - c0 < CDGEMP_MMAX ? m - c0 : CDGEMP_MMAX, ipiv, diag);
-  }
+  int c0 = 0;
+  for (; c0 + 6 <= m; c0 += 6) substitute<N, 6>(a, b + N * c0, ipiv, diag);
+  for (; c0 + 4 <= m; c0 += 4) substitute<N, 4>(a, b + N * c0, ipiv, diag);
+  for (; c0 < m; ++c0) substitute<N, 1>(a, b + N * c0, ipiv, diag);
   flag = 1;
 }
 

@@ -9,10 +9,8 @@
 
 namespace tirax {
 
-// Largest order cdgemp accepts (the kernels solve systems of order 2 and 6), and the number of
-// right-hand sides it carries through the substitution together.
+// Largest order cdgemp accepts (the kernels solve systems of order 2 and 6).
 inline constexpr int CDGEMP_NMAX = 6;
-inline constexpr int CDGEMP_MMAX = 6;
 
 // Solves A*X = B for m right-hand sides by Crout LU decomposition with implicit (row-scaled)
 // partial pivoting. A (n x n) is destroyed; B (n x m) holds X on success. flag = 1 on
