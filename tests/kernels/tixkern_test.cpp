@@ -143,6 +143,27 @@ TEST(Tixkern, SingularSystemsWarnAndLeaveTheirComponents) {
   EXPECT_NE(st.ws->kernref[0], cplx(0.0, 0.0));
 }
 
+// With buoyancy the layer matrix of a fluid layer (mu = 0) has an all-zero shear-stress row, so
+// its inverse cannot be formed: every sublayer in such a layer warns once. That holds for the
+// half-space too, whose inverse the propagation never uses, and where the receiver and source
+// levels cut one model layer into sublayers that share their matrices.
+TEST(Tixkern, EverySingularSublayerWarnsOnce) {
+  // solid 0-2 km, fluid 2-6 km, fluid half-space; receiver at 3 km and source at 4 km cut the
+  // fluid layer into three sublayers
+  KernelCase st({{2000.0, 5000.0, 2900.0, 2600.0},
+                 {4000.0, 1500.0, 0.0, 1000.0},
+                 {0.0, 1500.0, 0.0, 1000.0}},
+                3000.0, 4000.0, cplx(0.0, 0.0), 1.0, 1);
+  ASSERT_EQ(st.sub.nsub, 5);
+  ASSERT_FALSE(no_buoyancy(1.0e-4, st.gfactor, st.buoymax));
+  st.run(1.0e-4);
+  const std::string out = st.out.str();
+  const std::string line = std::string(" ") + msg::WARN_KOGMATIV + "\n";
+  int count = 0;
+  for (std::size_t p = out.find(line); p != std::string::npos; p = out.find(line, p + 1)) ++count;
+  EXPECT_EQ(count, 4) << out;
+}
+
 // A fluid reference medium makes the reference system singular: kogref warns with its own
 // text and the layered kernels pass unreduced.
 TEST(Tixkern, SingularReferenceLeavesTheKernelsUnreduced) {
