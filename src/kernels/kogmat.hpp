@@ -31,14 +31,16 @@ struct LayerModes {
   double k = 0.0, rho = 0.0;
   cplx la, mu;
   bool nogravity = true;
-  // Buoyancy only. Mechanical modes m = 1..4 with (gamma, q) = (g1, q1), (-g1, q1), (g2, q2),
-  // (-g2, q2); den[m] = k + gamma for the growing and -gamma - k for the decaying modes, so that
-  // exp(q z/den) = exp(+-(gamma - k) z). p[m] = mode vector (U, sigma, V, tau, Phi, Q).
+  // Buoyancy only. Mechanical modes m = 1..4 (index 0..3) with (gamma, q) = (g1, q1), (-g1, q1),
+  // (g2, q2), (-g2, q2); den[m] = k + gamma for the growing and -gamma - k for the decaying modes
+  // (prepared as divisors), so that exp(q z/den) = exp(+-(gamma - k) z). p[m] = mode vector
+  // (U, sigma, V, tau, Phi, Q).
   cplx q1, q2;
   std::array<CDivisor, 4> den;
   std::array<std::array<cplx, 6>, 4> p;
   // |s| < k (gamma1 and gamma2 close together): columns 2 and 3 are divided differences with
-  // delta = gamma1 - gamma2, kd = k/delta, and the depth-free parts kd*(p1 - p3), kd*(p4 - p2).
+  // delta = gamma1 - gamma2 (also prepared as a divisor) and the depth-free parts
+  // dp13 = (k/delta)(p1 - p3), dp42 = (k/delta)(p4 - p2).
   bool divided = false;
   cplx delta;
   CDivisor delta_div;
