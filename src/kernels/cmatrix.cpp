@@ -60,8 +60,10 @@ void substitute(const cplx* a, cplx* b, const int* ipiv, const CDivisor* diag) {
   }
 }
 
-// cdgemp for a fixed order N (the kernels solve orders 2 and 6): the same operations in the same
-// order as the general loop, which the compiler can unroll.
+// cdgemp for a fixed order N (the kernels solve orders 2 and 6). Every entry gets the operations
+// of the textbook elimination in their order; the products run on both parts of a complex
+// number at once, the modulus of the chosen pivot is kept from the pivot search, and 1/pivot
+// and the diagonal of U are prepared once as divisors (carith.hpp).
 template <int N>
 void cdgemp_n(cplx* a, cplx* b, int m, double eps, int& flag) {
   // Work arrays: vv[i] = 1 / (largest modulus in row i), ipiv[j] = pivot row of column j.
