@@ -41,6 +41,18 @@ struct SpectraView {
 // Numerical constants of the driver.
 inline constexpr double PI_10 = 0.31415926535897953;  // initial and minimum wavenumber step scale
 inline constexpr int NKMAX = 100000;                   // wavenumber sample limit of tixwvint
+// The step refinement halves dk only while the integration with the halved step can still
+// make its convergence tests at nk, 2 nk, 4 nk and 8 nk samples within NKMAX: beyond that the
+// sums would be cut below the wavenumbers that matter, before any test, and stored as if final.
+inline constexpr long NK_TESTS_WITHIN_LIMIT = 8;
+// Round-off level of a reduced field, relative to the field that was subtracted from it (the
+// elastic homogeneous half-space): the reduced kernels are differences of numbers of the size
+// of the reference kernels, so where the layered and the reference models agree (a receiver
+// layer that reaches the source, an interface between equal media) the reduced field is rounding
+// noise of order 1e-17 .. 1e-14 of the subtracted one, while genuine reduced fields of ordinary
+// models lie above 1e-4 of it. Two consecutive estimates both below this level have converged:
+// halving dk cannot bring rounding noise into agreement.
+inline constexpr double ROUNDOFF_LEVEL = 1e-10;
 inline constexpr double CUTOFF_THRESHOLD = 0.05;      // relative spectral level of the cut-off
 inline constexpr int CUTOFF_MIN_PROBE = 64;           // smallest number of frequencies
 
@@ -110,31 +122,44 @@ inline void copy_slot(GreenBuffer& grn, int from, int to, int ir1, int ir2) {
 }
 
 // Wavenumber step settled by halving until two consecutive estimates (slot 1 against slot 0)
-// agree to `accuracy` in every weighted group norm. Starts from slot 0 = 0, so at least two
-// evaluations are made unless the response vanishes. Returns the final step; nk is set to the
-// number of wavenumber samples of that step.
+// agree to `accuracy` in every weighted group norm, or both lie at the round-off level
+// `roundoff` of that pair (pass zeros where no such level is known). Starts from slot 0 = 0, so
+// at least two evaluations are made unless the response vanishes or is rounding noise. Halving
+// stops with the accuracy warning at dkmin, and before a step whose integration could not reach
+// its convergence tests within the sample limit. Returns the final step; nk is set to the number
+// of wavenumber samples of that step.
 inline constexpr int NK_CLAMP = 1 << 29;
+
+inline int samples_to_kmax(double kmax, double dk) {
+  // kmax/dk grows as 1/accuracy; with an extreme accuracy it can exceed the int range. A
+  // test interval beyond the sample limit NKMAX never comes, so the clamp changes nothing
+  // in practice but keeps the conversion defined.
+  return static_cast<int>(std::min(kmax / dk, static_cast<double>(NK_CLAMP)));
+}
 
 template <class Eval>
 double refine_step(SpectraView& v, Eval& eval, int mode, cplx s, int ir1, int ir2, double dk,
-                   double dkmin, double kmax, double accuracy, int& nk) {
+                   double dkmin, double kmax, double accuracy, const GroupNorms& roundoff,
+                   int& nk) {
   GreenBuffer& grn = v.grn;
   set_slot(grn, 0, ir1, ir2, cplx(0.0, 0.0));
-  GroupNorms N{}, D{};
+  GroupNorms N{}, D{}, P{};
   for (;;) {
-    // kmax/dk grows as 1/accuracy; with an extreme accuracy it can exceed the int range. A
-    // test interval beyond the sample limit NKMAX never comes, so the clamp changes nothing
-    // in practice but keeps the conversion defined.
-    nk = static_cast<int>(std::min(kmax / dk, static_cast<double>(NK_CLAMP)));
+    nk = samples_to_kmax(kmax, dk);
     eval(mode, 1, ir1, ir2, s, nk, NKMAX, dk, accuracy);
     group_norms(grn, v.geo, ir1, ir2, 1, -2, N);
     group_norms(grn, v.geo, ir1, ir2, 1, 0, D);
+    group_norms(grn, v.geo, ir1, ir2, 0, -2, P);
     bool converged = true;
     for (int t = 0; t < NSRC; ++t)
-      for (int g = 0; g < NGROUP; ++g)
-        if (!(D[t][g] <= accuracy * N[t][g])) converged = false;
+      for (int g = 0; g < NGROUP; ++g) {
+        if (D[t][g] <= accuracy * N[t][g]) continue;
+        if (N[t][g] <= roundoff[t][g] && P[t][g] <= roundoff[t][g]) continue;
+        converged = false;
+      }
     if (converged) break;
-    if (dk <= dkmin) {
+    if (dk <= dkmin ||
+        NK_TESTS_WITHIN_LIMIT * samples_to_kmax(kmax, 0.5 * dk) > static_cast<long>(NKMAX)) {
       v.diag.warning(msg::WARN_TIXSPEC_ACC);
       break;
     }
@@ -211,9 +236,11 @@ CutoffResult cutoff_search(SpectraView& v, Eval& eval, int ir1, int ir2, int nt,
 // Frequency-loop driver for the distances ir1..ir2 (0-based, inclusive) of one sub-profile:
 // settles the wavenumber step, stores the coseismic response (slot -1) and packs the time
 // series into slots 1..(nt+1)/2 (sample 1 coseismic, samples 2..nt postseismic at (n-1)*dt).
+// `roundoff` is the round-off level of every (group, source type) pair of the reduced field
+// (ROUNDOFF_LEVEL times the group norm of the subtracted half-space field; zeros where unknown).
 template <class Eval>
 void spectral_synthesis(SpectraView& v, Eval&& eval, int isp, int ir1, int ir2, int nt,
-                        double dt, double accuracy) {
+                        double dt, double accuracy, const GroupNorms& roundoff = GroupNorms{}) {
   if (nt > NTMAX) throw TiraxError(msg::ERR_NT_BUFFER);
   GreenBuffer& grn = v.grn;
   const DepthGeometry& geo = v.geo;
@@ -233,8 +260,10 @@ void spectral_synthesis(SpectraView& v, Eval&& eval, int isp, int ir1, int ir2, 
   // Wavenumber step: first on the coseismic response, then, from four times that step, on the
   // response at the lowest complex frequency sigma + i df.
   int nk = 0;
-  double dk = refine_step(v, eval, -1, cplx(0.0, 0.0), ir1, ir2, dk0, dkmin, kmax, accuracy, nk);
-  dk = refine_step(v, eval, 1, cplx(sigma, df), ir1, ir2, 4.0 * dk, dkmin, kmax, accuracy, nk);
+  double dk = refine_step(v, eval, -1, cplx(0.0, 0.0), ir1, ir2, dk0, dkmin, kmax, accuracy,
+                          roundoff, nk);
+  dk = refine_step(v, eval, 1, cplx(sigma, df), ir1, ir2, 4.0 * dk, dkmin, kmax, accuracy,
+                   roundoff, nk);
 
   // Coseismic response with the final step.
   eval(-1, -1, ir1, ir2, cplx(0.0, 0.0), nk, NKMAX, dk, accuracy);

@@ -1,10 +1,12 @@
 #include "spectra/tixspec.hpp"
 
+#include <cmath>
 #include <exception>
 #include <sstream>
 #include <vector>
 
 #include "spectra/spectra_core.hpp"
+#include "wavenumber/addback.hpp"
 #include "wavenumber/tixwvint.hpp"
 
 namespace tirax {
@@ -63,6 +65,41 @@ struct WvintEvaluator {
   }
 };
 
+// Round-off level of the reduced field of every (group, source type) pair: ROUNDOFF_LEVEL times
+// the group norm of the field the kernels subtract, the closed-form elastic half-space with the
+// receiver layer's moduli. The geoid and gravity kernels are not reduced; their rounding noise
+// (where the mass of the uplifted surface and of the compressed medium cancel, as for an
+// explosion in a homogeneous half-space) is measured against the gravity of the mass that the
+// subtracted displacement moves: the Bouguer attraction 2 pi G rho |u| of the receiver layer,
+// and that times the source distance over g for the geoid. The closed form is evaluated in
+// slot -1, which the coseismic response overwrites later. A distance on the source point
+// itself (where the closed form has no value) is left out, which only lowers the level.
+GroupNorms roundoff_levels(SpectralContext& ctx, int ir1, int ir2) {
+  const int l = ctx.sub.lsub[ctx.sub.lrec];
+  const cplx la(ctx.model.la[l], 0.0), mu(ctx.model.mu[l], 0.0);
+  GreenBuffer& grn = ctx.grn;
+  set_slot(grn, -1, ir1, ir2, cplx(0.0, 0.0));
+  const double dz = ctx.geo.zrec - ctx.geo.zs;
+  const bool same_depth = std::fabs(dz) < 1e-6;
+  for (int ir = ir1; ir <= ir2; ++ir) {
+    const double r = ctx.par.r[ir];
+    if (same_depth && r < 1e-5) continue;
+    halfspace_pass(ctx, -1, ir, ir, la, mu, 1.0);
+    for (int t = 0; t < NSRC; ++t) {
+      const double u = std::abs(grn.at(-1, ir, UZ, t)) + std::abs(grn.at(-1, ir, UR, t)) +
+                       std::abs(grn.at(-1, ir, UT, t));
+      const double bouguer = 0.5 * FOURPIG * ctx.model.rho[l] * u;
+      grn.at(-1, ir, GR, t) = bouguer;
+      grn.at(-1, ir, GD, t) = bouguer * std::sqrt(dz * dz + r * r) / G0;
+    }
+  }
+  GroupNorms level{};
+  group_norms(grn, ctx.geo, ir1, ir2, -1, -2, level);
+  for (auto& row : level)
+    for (double& x : row) x *= ROUNDOFF_LEVEL;
+  return level;
+}
+
 }  // namespace
 
 void tixspec(SpectralContext& ctx, int isp, int ir1, int ir2, int nt, double dt, double accuracy) {
@@ -71,7 +108,8 @@ void tixspec(SpectralContext& ctx, int isp, int ir1, int ir2, int nt, double dt,
   for (int i = 0; i < ctx.sub.nsub - 1; ++i) hbot += ctx.sub.hsub[i];
   SpectraView view{ctx.par.r.data(), ctx.geo, hbot, ctx.grn, ctx.diag};
   WvintEvaluator eval{ctx};
-  spectral_synthesis(view, eval, isp, ir1, ir2, nt, dt, accuracy);
+  const GroupNorms roundoff = roundoff_levels(ctx, ir1, ir2);
+  spectral_synthesis(view, eval, isp, ir1, ir2, nt, dt, accuracy, roundoff);
 }
 
 }  // namespace tirax

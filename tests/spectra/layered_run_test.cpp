@@ -17,64 +17,14 @@
 #include "wavenumber/addback.hpp"
 #include "wavenumber/bessel.hpp"
 #include "wavenumber/tixwvint.hpp"
+#include "spectra/model_run.hpp"
 
 namespace tirax {
 namespace {
 
-const BesselTable& shared_bessel_table() {
-  static const BesselTable tab = [] {
-    BesselTable t;
-    bessel_tables(t);
-    return t;
-  }();
-  return tab;
-}
-
-// The number of frequencies from the cut-off line of the console.
-int frequencies_used(const std::string& console) {
-  std::istringstream in(console);
-  for (std::string l; std::getline(in, l);)
-    if (l.find(" frequencies will be used") != std::string::npos) return std::stoi(l.substr(0, 6));
-  return 0;
-}
-
-// One receiver depth, one source depth, a few distances; the buffer is kept for inspection.
-struct ModelRun {
-  RunParams par;
-  LayerModel model;
-  Sublayers sub;
-  DepthGeometry geo;
-  std::unique_ptr<WvintWorkspace> ws = std::make_unique<WvintWorkspace>();
-  std::unique_ptr<GreenBuffer> grn = std::make_unique<GreenBuffer>();
-  std::ostringstream console;
-  Diagnostics diag;
-
-  // profile: "depth vp vs rho etk etm alpha" lines (km, km/s, kg/m^3, Pa s).
-  ModelRun(const std::string& distances, double zrec_km, double zs_km, int nt, double days,
-           double gfactor, const std::vector<std::string>& profile) {
-    std::ostringstream in;
-    in << zrec_km << " " << zrec_km << " 1.0 1\n"
-       << distances << "\n1 " << zs_km << " " << zs_km << "\n"
-       << nt << " " << days << "\n0.05\n" << gfactor << "\n'./'\n'uz' 'ur' 'ut'\n"
-       << "'szz' 'srr' 'stt' 'szr' 'srt' 'stz'\n'tr' 'tt' 'rot' 'gd' 'gr'\n"
-       << profile.size() << "\n";
-    for (std::size_t i = 0; i < profile.size(); ++i) in << i + 1 << " " << profile[i] << "\n";
-    std::istringstream is(in.str());
-    par = read_input(is, "model.inp");
-    diag.out = &console;
-    discretize_model(build_gradient_layers(par), model, console);
-    grn->allocate(par.nr);
-    build_sublayers(model, par.zrec1, par.zs1, sub);
-    compute_weights(par, par.zrec1, par.zs1, geo);
-    SpectralContext ctx{par, model, sub, geo, shared_bessel_table(), *ws, *grn, diag};
-    int isp = 0;
-    for (const auto& [ir1, ir2] : split_subprofiles(par, geo))
-      tixspec(ctx, ++isp, ir1, ir2, par.nt, par.dt, par.accuracy);
-  }
-  double sample(int n, int ir, int c, int t) const {
-    return n % 2 ? grn->at((n + 1) / 2, ir, c, t).real() : grn->at(n / 2, ir, c, t).imag();
-  }
-};
+using testing::ModelRun;
+using testing::frequencies_used;
+using testing::shared_bessel_table;
 
 // A homogeneous elastic half-space without gravity is its own reference: the reduced kernels
 // vanish and the add-back cancels, so every sample of every series is zero up to the
@@ -87,6 +37,8 @@ TEST(LayeredRun, ElasticHalfSpaceGivesNothing) {
   SpectralContext ctx{run.par, run.model, run.sub, run.geo, shared_bessel_table(), *run.ws, ref,
                       run.diag};
   halfspace_pass(ctx, 1, 0, run.par.nr - 1, run.model.la[0], run.model.mu[0], 1.0);
+  // Rounding noise of the reduced field is recognised as such: no false alarm.
+  EXPECT_EQ(run.diag.nwarn, 0);
   for (int t = 0; t < NSRC; ++t)
     for (int ir = 0; ir < run.par.nr; ++ir) {
       std::array<double, 5> gmax{};
@@ -144,6 +96,33 @@ TEST(LayeredRun, ElasticLayerOverMaxwellHalfSpaceLimits) {
         const double last = many.sample(64, ir, c, t) / std::exp(M_PI / nf);
         EXPECT_NEAR(last, relaxed, 0.05 * std::abs(relaxed) + 1e-3 * rmax[COMPGROUP[c]]);
       }
+    }
+}
+
+// An elastic layer over a Maxwell half-space of the same elastic moduli, without gravity: the
+// coseismic reduced field is rounding noise (the layered and the reference half-space agree),
+// so the step refinement must accept it at once instead of halving to the minimum step with a
+// warning per sub-profile; the postseismic field is genuine and refined as usual.
+TEST(LayeredRun, EqualModuliBenchmarkGivesNoFalseAlarm) {
+  ModelRun run("3 5.0 40.0 1.0", 0.0, 10.0, 8, 3650.0, 0.0,
+               {"0.0 6.0 3.46 2700.0 0.0 0.0 1.0", "30.0 6.0 3.46 2700.0 0.0 0.0 1.0",
+                "30.0 6.0 3.46 2700.0 0.0 1.0e19 1.0"});
+  EXPECT_EQ(run.diag.nwarn, 0) << run.console.str();
+  GreenBuffer ref;
+  ref.allocate(run.par.nr);
+  SpectralContext ctx{run.par, run.model, run.sub, run.geo, shared_bessel_table(), *run.ws, ref,
+                      run.diag};
+  halfspace_pass(ctx, 1, 0, run.par.nr - 1, run.model.la[0], run.model.mu[0], 1.0);
+  for (int t = 0; t < NSRC; ++t)
+    for (int ir = 0; ir < run.par.nr; ++ir) {
+      double cmax = 0, pmax = 0, rmax = 0;
+      for (int c = UZ; c <= UT; ++c) {
+        cmax = std::max(cmax, std::abs(run.sample(1, ir, c, t)));
+        pmax = std::max(pmax, std::abs(run.sample(8, ir, c, t)));
+        rmax = std::max(rmax, std::abs(ref.at(1, ir, c, t)));
+      }
+      EXPECT_LE(cmax, 1e-12 * rmax) << "src " << t << " ir " << ir;  // noise
+      EXPECT_GT(pmax, 1e-4 * rmax) << "src " << t << " ir " << ir;   // relaxation
     }
 }
 

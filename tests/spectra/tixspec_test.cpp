@@ -177,20 +177,70 @@ TEST(Tixspec, StepRefinementWarnsAtMinimumStepAndAcceptsZeroResponse) {
   EXPECT_EQ(z.diag.nwarn, 0);
 }
 
-// An extreme accuracy drives the step down to accuracy * dk0 and kmax/dk beyond the int range:
-// the test interval handed to the integration stays a valid positive count.
-TEST(Tixspec, ExtremeAccuracyKeepsTheTestIntervalInRange) {
-  Fixture f({30e3});
-  const double d = f.dk0(0, 0);
-  f.run([&](int, cplx, double dk, int ir, int c, int t) { return h_el(ir, c, t) * d / dk; }, 1,
-        0, 0, 1, 10.0, 1e-12);
-  ASSERT_GT(f.calls.size(), 30u);
-  for (const Call& c : f.calls) {
-    EXPECT_GE(c.nk, 1);
-    EXPECT_LE(c.nk, NK_CLAMP);
+// A response that never converges at a small accuracy: halving stops, with the warning, at the
+// last step whose halved successor could still reach its convergence tests at nk, 2 nk, 4 nk and
+// 8 nk within the sample limit; no integration is asked for a step whose sums it would have to
+// cut before the wavenumbers that matter (at accuracy 1e-4 the minimum step dkmin would need
+// some 6e5 samples up to kmax). Extreme accuracies keep the test interval a valid count.
+TEST(Tixspec, StepRefinementStopsBeforeTheSampleLimit) {
+  for (double acc : {1e-4, 1e-12}) {
+    SCOPED_TRACE(acc);
+    Fixture f({30e3});
+    const double d = f.dk0(0, 0);
+    const double kmax = 4.0 * M_PI / f.rc(0, 0);
+    f.run([&](int, cplx, double dk, int ir, int c, int t) { return h_el(ir, c, t) * d / dk; }, 1,
+          0, 0, 1, 10.0, acc);
+    ASSERT_GT(f.calls.size(), 4u);
+    for (const Call& c : f.calls) {
+      EXPECT_GE(c.nk, 1);
+      EXPECT_LE(8L * c.nk, NKMAX);
+    }
+    // The coseismic refinement ends at the step before the fourth call of the low-frequency
+    // refinement (which starts at four times that step and halves twice).
+    const Call& last = f.calls[f.calls.size() - 5];
+    EXPECT_EQ(last.mode, -1);
+    EXPECT_GT(8L * static_cast<long>(kmax / (last.dk / 2)), NKMAX);
+    EXPECT_DOUBLE_EQ(f.calls.back().dk, last.dk);
+    EXPECT_EQ(f.diag.nwarn, 2);
   }
-  EXPECT_EQ(f.calls.back().nk, NK_CLAMP);
-  EXPECT_EQ(f.diag.nwarn, 2);
+}
+
+// Pairs whose consecutive estimates both lie at the round-off level of the subtracted field
+// count as converged: the explosion's tilts here are noise that changes with every step (as a
+// reduced field does where the layered and the reference model agree). With the level below
+// the noise the same response runs to the minimum step and warns twice.
+TEST(Tixspec, RoundoffNoisePairsCountAsConverged) {
+  const double noise = 1e-20;
+  const auto response = [&](Fixture& f) {
+    const double d = f.dk0(0, 0);
+    return [d, noise](int, cplx s, double dk, int ir, int c, int t) -> cplx {
+      if (t == 0 && (c == TR || c == TT || c == ROT)) return noise * std::sin(1e3 * dk / d + c);
+      return (1.0 + 0.001 * dk / d) * (h_el(ir, c, t) + (s == 0.0 ? 0.0 : h_a(ir, c, t) / (s + 0.1)));
+    };
+  };
+  for (double level : {1e3 * noise, 0.1 * noise}) {
+    SCOPED_TRACE(level);
+    Fixture f({30e3});
+    GroupNorms roundoff{};  // a norm: weighted sum over the three tilt components
+    for (auto& row : roundoff) row.fill(3.0 * f.geo.rweight[0] * level);
+    SpectraView v{f.r.data(), f.geo, f.hbot, f.grn, f.diag};
+    const auto h = response(f);
+    int ncalls = 0;
+    auto eval = [&](int mode, int slot, int i1, int i2, cplx s, int, int, double dk, double) {
+      ++ncalls;
+      for (int t = 0; t < NSRC; ++t)
+        for (int c = 0; c < NCOMP; ++c)
+          for (int ir = i1; ir <= i2; ++ir) f.grn.at(slot, ir, c, t) = h(mode, s, dk, ir, c, t);
+    };
+    spectral_synthesis(v, eval, 1, 0, 0, 1, 10.0, 0.1, roundoff);
+    if (level > noise) {
+      EXPECT_EQ(f.diag.nwarn, 0);
+      EXPECT_EQ(ncalls, 2 + 2 + 1);  // two estimates per refinement, then the coseismic one
+    } else {
+      EXPECT_EQ(f.diag.nwarn, 2);
+      EXPECT_GT(ncalls, 2 + 2 + 1);
+    }
+  }
 }
 
 // nt = 1: the coseismic value alone; nt = 2: coseismic and the fully relaxed change, whatever
