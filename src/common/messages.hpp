@@ -14,6 +14,10 @@ inline constexpr const char* USAGE =
     "the input file name.\n"
     "\n"
     "Options:\n"
+    "  --accurate     accurate mode: a wavenumber taper that shrinks with the accuracy and a\n"
+    "                 time transform without damping bias, so that the tables agree with the\n"
+    "                 unsmoothed solution to about the requested accuracy (costs 2 to 4 times\n"
+    "                 the run time of the default mode); the tables say so in header line 5\n"
     "  -h, --help     print this help and exit\n"
     "  --version      print the version and exit\n"
     "  --threads N    compute on N threads (default: every core the program may use); the\n"
@@ -50,6 +54,12 @@ inline constexpr const char* FREQUENCIES_UNIT = "Hz";
 inline constexpr const char* SUBPROFILE_TITLE = ". sub-profile: ";
 inline constexpr const char* SUBPROFILE_ARROW = " -> ";
 inline constexpr const char* SUBPROFILE_UNIT = " km";
+inline constexpr const char* ACCURATE_MODE =
+    " Accurate mode: wavenumber taper shrunk with the accuracy, unbiased time transform";
+// Header line 5 of the tables in the two modes.
+inline constexpr const char* HEADER_SUBTRACTED = "#(Okada solutions subtracted)";
+inline constexpr const char* HEADER_SUBTRACTED_ACCURATE =
+    "#(Okada solutions subtracted; accurate mode)";
 
 // ---- progress line on standard error (a terminal only) ---------------------------------------
 // "zrec 1/2  zs 3/6  sub-profile 2/4  freq. 37/128  24% done, about 2 min 10 s left"

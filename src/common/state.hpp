@@ -39,6 +39,9 @@ struct RunParams {
   int nt = 0;
   double twindow = 0, dt = 0;
   double accuracy = 0.1, gfactor = 0;
+  // Accurate mode (command-line option --accurate): the wavenumber taper of every distance
+  // shrinks with the accuracy and the time transform integrates without damping bias.
+  bool accurate = false;
   // output
   std::string outdir;                      // trailing blanks removed
   std::array<std::string, NCOMP> fileroot; // trailing blanks removed
@@ -82,10 +85,15 @@ struct Jumps {
 };
 
 // Per-source-depth geometry handed to the spectral driver and the wavenumber integration.
+// rsmooth also sets the centre distance of a sub-profile and the sub-profile split; the taper
+// of the integration is rsmooth in the default mode and rtaper in the accurate mode.
 struct DepthGeometry {
   double zrec = 0, zs = 0;
   std::array<double, NRMAX> rsmooth{};  // Gaussian taper length per distance [m]
   std::array<double, NRMAX> rweight{};  // convergence-norm weight per distance [m^2]
+  bool accurate = false;                // accurate mode: the taper is rtaper
+  std::array<double, NRMAX> rtaper{};   // accurate-mode taper length per distance [m]
+  double taper(int ir) const { return accurate ? rtaper[ir] : rsmooth[ir]; }
 };
 
 // Green's-function buffer.

@@ -49,6 +49,8 @@ Options parse_command_line(int argc, char** argv) {
     } else if (arg == "-h" || arg == "--help") {
       opt.action = Options::Action::Help;
       return opt;
+    } else if (arg == "--accurate") {
+      opt.accurate = true;
     } else if (arg == "--version") {
       opt.action = Options::Action::Version;
       return opt;

@@ -20,6 +20,9 @@ struct Options {
   Action action = Action::Run;
   std::optional<std::string> inputfile;  // absent: asked for at the prompt
   int threads = 0;  // --threads N: threads of the computation; 0: every core the process may use
+  // --accurate: the wavenumber taper shrinks with the accuracy and the time transform has no
+  // damping bias, so that the tables approach the unsmoothed solution (RunParams::accurate).
+  bool accurate = false;
 };
 
 // Reads argv[1..argc-1]. An unknown option, an option after the input file name, or a

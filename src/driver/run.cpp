@@ -92,6 +92,8 @@ RunSetup start_run(const Options& opt, std::istream& in, std::ostream& out) {
   setup.inputfile = input_file_name(opt, in, out);
   setup.start = std::time(nullptr);
   setup.par = read_input_file(setup.inputfile);
+  setup.par.accurate = opt.accurate;
+  if (setup.par.accurate) out << msg::ACCURATE_MODE << '\n';
   build_model(setup.par, setup.model, out);
   return setup;
 }

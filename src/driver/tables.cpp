@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "common/fortran_format.hpp"
+#include "common/messages.hpp"
 
 namespace tirax {
 
@@ -105,7 +106,7 @@ std::string table_header(const RunParams& par, const LayerModel& model, const Su
   line("# The input file used: " + shown);
   line(hashes32);
   line("# Greens function component: " + fmt::A(COMPNAME[static_cast<std::size_t>(c)], 35));
-  line("#(Okada solutions subtracted)");
+  line(par.accurate ? msg::HEADER_SUBTRACTED_ACCURATE : msg::HEADER_SUBTRACTED);
   line("# Source type: " + fmt::A(SRCNAME[static_cast<std::size_t>(t)], 35));
   line("# Observation distance sampling:");
   line("#    nr        r1[m]        r2[m]  samp_ratio");

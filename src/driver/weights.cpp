@@ -10,12 +10,22 @@ void compute_weights(const RunParams& par, double zrec, double zs, DepthGeometry
   geo.zs = zs;
   const double dz = zrec - zs;
   const double rs_min = par.dr1 / 2.0;
+  // Accurate mode: the Gaussian taper exp(-(a k)^2/2) convolves the reduced field with a
+  // Gaussian of width a, which changes a field that varies on the source distance R by about
+  // 10 (a/R)^2 (the 4-11 % of the default a = 0.1 R). With a = 0.1 sqrt(accuracy) R that bias
+  // falls to about a tenth of the accuracy; the taper only remains to make the integral converge
+  // where the kernels themselves do not decay (receiver at the source depth). On the source
+  // point itself (R = 0) the smallest distance step stands in for R.
+  geo.accurate = par.accurate;
+  const double shrink = 0.1 * std::sqrt(par.accuracy);
   for (int j = 0; j < par.nr; ++j) {
     const auto i = static_cast<std::size_t>(j);
     const double r = par.r[i];
-    geo.rsmooth[i] = std::max(rs_min, 0.1 * std::sqrt(dz * dz + r * r));
+    const double dist = std::sqrt(dz * dz + r * r);
+    geo.rsmooth[i] = std::max(rs_min, 0.1 * dist);
     const double re = r + geo.rsmooth[i];
     geo.rweight[i] = dz * dz + re * re;
+    geo.rtaper[i] = shrink * (dist > 0.0 ? dist : rs_min);
   }
 }
 

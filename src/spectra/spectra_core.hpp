@@ -36,6 +36,9 @@ struct SpectraView {
   double hbot;               // top of the half-space in the sublayer stack [m]
   GreenBuffer& grn;
   Diagnostics& diag;
+  // Accurate mode: the low-frequency step refinement works on the postseismic change, and the
+  // time integration is exact (TransformSetup::exact).
+  bool accurate = false;
 };
 
 // Numerical constants of the driver.
@@ -54,6 +57,14 @@ inline constexpr long NK_TESTS_WITHIN_LIMIT = 8;
 // halving dk cannot bring rounding noise into agreement.
 inline constexpr double ROUNDOFF_LEVEL = 1e-10;
 inline constexpr double CUTOFF_THRESHOLD = 0.05;      // relative spectral level of the cut-off
+// Real part of the complex frequencies in units of 2 pi df: 1 in the default mode (the damping
+// exp(-sigma T) = exp(-2 pi) over the transform period T = 1/df), 1.5 in the accurate mode. The
+// periodic transform adds to every value the one a period later times exp(-sigma T): with
+// 2 pi that leaves 2e-3 of the change of the series between T and 1.5 T (a per cent where the
+// relaxation is still under way at the end of the window); 3 pi leaves 8e-5. The price, the
+// remaining truncation error amplified by exp(sigma t) <= exp(3 pi / 2) at the end of the
+// window, stays small once the spectral tail is added in closed form (time transform).
+inline constexpr double SIGMA_ACCURATE = 1.5;
 inline constexpr int CUTOFF_MIN_PROBE = 64;           // smallest number of frequencies
 
 // Component groups of the convergence and cut-off norms: displacements {Uz, Ur, Ut},
@@ -137,16 +148,27 @@ inline int samples_to_kmax(double kmax, double dk) {
   return static_cast<int>(std::min(kmax / dk, static_cast<double>(NK_CLAMP)));
 }
 
+//
+// With `change` set (accurate mode, mode 1) every estimate is the change of the response at s
+// against the coseismic response at the same step (evaluated into slot 2), so that the step
+// is settled on the postseismic part itself: a relaxation of a few per cent of the coseismic
+// field needs a step that much finer than the total does.
 template <class Eval>
 double refine_step(SpectraView& v, Eval& eval, int mode, cplx s, int ir1, int ir2, double dk,
                    double dkmin, double kmax, double accuracy, const GroupNorms& roundoff,
-                   int& nk) {
+                   int& nk, bool change = false) {
   GreenBuffer& grn = v.grn;
   set_slot(grn, 0, ir1, ir2, cplx(0.0, 0.0));
   GroupNorms N{}, D{}, P{};
   for (;;) {
     nk = samples_to_kmax(kmax, dk);
     eval(mode, 1, ir1, ir2, s, nk, NKMAX, dk, accuracy);
+    if (change) {
+      eval(-1, 2, ir1, ir2, cplx(0.0, 0.0), nk, NKMAX, dk, accuracy);
+      for (int t = 0; t < NSRC; ++t)
+        for (int c = 0; c < NCOMP; ++c)
+          for (int ir = ir1; ir <= ir2; ++ir) grn.at(1, ir, c, t) -= grn.at(2, ir, c, t);
+    }
     group_norms(grn, v.geo, ir1, ir2, 1, -2, N);
     group_norms(grn, v.geo, ir1, ir2, 1, 0, D);
     group_norms(grn, v.geo, ir1, ir2, 0, -2, P);
@@ -181,9 +203,8 @@ struct CutoffResult {
 // before m reaches 64 and nt/2. Prints the NFMAX warning, the result line and the closing rule.
 template <class Eval>
 CutoffResult cutoff_search(SpectraView& v, Eval& eval, int ir1, int ir2, int nt, double df,
-                           int nk, double dk, double accuracy) {
+                           double sigma, int nk, double dk, double accuracy) {
   GreenBuffer& grn = v.grn;
-  const double sigma = PI2_15 * df;
   const int mmin = std::max(CUTOFF_MIN_PROBE, nt / 2);
   GroupNorms A{}, M{};
   // The probes up to the first m >= mmin are always made (no stop is possible before), so
@@ -255,7 +276,7 @@ void spectral_synthesis(SpectraView& v, Eval&& eval, int isp, int ir1, int ir2, 
   const double dkmin = accuracy * PI_10 / std::sqrt(v.hbot * v.hbot + rc * rc);
   const double kmax = 2.0 * (PI2_15 / rc);
   const double df = 1.0 / (2.0 * nt * dt);
-  const double sigma = PI2_15 * df;
+  const double sigma = v.accurate ? SIGMA_ACCURATE * (PI2_15 * df) : PI2_15 * df;
 
   // Wavenumber step: first on the coseismic response, then, from four times that step, on the
   // response at the lowest complex frequency sigma + i df.
@@ -263,7 +284,7 @@ void spectral_synthesis(SpectraView& v, Eval&& eval, int isp, int ir1, int ir2, 
   double dk = refine_step(v, eval, -1, cplx(0.0, 0.0), ir1, ir2, dk0, dkmin, kmax, accuracy,
                           roundoff, nk);
   dk = refine_step(v, eval, 1, cplx(sigma, df), ir1, ir2, 4.0 * dk, dkmin, kmax, accuracy,
-                   roundoff, nk);
+                   roundoff, nk, v.accurate);
 
   // Coseismic response with the final step.
   eval(-1, -1, ir1, ir2, cplx(0.0, 0.0), nk, NKMAX, dk, accuracy);
@@ -288,7 +309,7 @@ void spectral_synthesis(SpectraView& v, Eval&& eval, int isp, int ir1, int ir2, 
   }
 
   v.diag.line(msg::FINDING_CUTOFF);
-  const CutoffResult cut = cutoff_search(v, eval, ir1, ir2, nt, df, nk, dk, accuracy);
+  const CutoffResult cut = cutoff_search(v, eval, ir1, ir2, nt, df, sigma, nk, dk, accuracy);
   grn.ensure_slots(std::max(cut.nf, (nt + 1) / 2));
   evaluate_independent(eval, cut.nf, [&](int j, auto& e) {
     e(1, j + 1, ir1, ir2, cplx(sigma, PI2_15 * j * df), nk, NKMAX, dk, accuracy);
@@ -301,6 +322,8 @@ void spectral_synthesis(SpectraView& v, Eval&& eval, int isp, int ir1, int ir2, 
   ts.filter = cut.filter;
   ts.nt = nt;
   ts.dt = dt;
+  ts.exact = v.accurate;
+  ts.sigma = sigma;
   TransformWork work;  // fixed-size, on the stack: nothing is allocated per sub-profile
   time_transform(grn, ir1, ir2, ts, work);
 }

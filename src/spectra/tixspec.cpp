@@ -106,7 +106,7 @@ void tixspec(SpectralContext& ctx, int isp, int ir1, int ir2, int nt, double dt,
   // Depth of the top of the half-space in the computational sublayer stack.
   double hbot = 0;
   for (int i = 0; i < ctx.sub.nsub - 1; ++i) hbot += ctx.sub.hsub[i];
-  SpectraView view{ctx.par.r.data(), ctx.geo, hbot, ctx.grn, ctx.diag};
+  SpectraView view{ctx.par.r.data(), ctx.geo, hbot, ctx.grn, ctx.diag, ctx.par.accurate};
   WvintEvaluator eval{ctx};
   const GroupNorms roundoff = roundoff_levels(ctx, ir1, ir2);
   spectral_synthesis(view, eval, isp, ir1, ir2, nt, dt, accuracy, roundoff);

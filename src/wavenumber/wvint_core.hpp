@@ -13,14 +13,24 @@
 namespace tirax {
 
 // Wavenumber samples i = 1..n: a fine grid of step h below kf = nf*h where buoyancy matters,
-// one transition sample, then the coarse grid of step dk.
+// one transition sample, then the coarse grid of step dk. Sample i stands for a cell of its
+// weight's width around it; the cells start at half the first step, w0/2 (w0 = h with the
+// fine grid, dk without). The accurate mode adds the origin cell [0, w0/2] as sample i = 0 at
+// its midpoint: where a kernel behaves like 1/k at small k (the potential of an m = 0 source
+// under gravity) the integrand does not vanish at k = 0, and the missing cell would leave an
+// error of half a step times that limit, which no accuracy setting reduces once h has reached
+// 0.01 kg.
 struct WvintGrid {
   double h = 0, kf = 0, dk = 0;
   int nf = 0;
   long n = 0;  // nf + nmax
 
   void sample(long i, double& k, double& w) const {
-    if (i < nf) {
+    if (i == 0) {
+      const double w0 = nf > 0 ? h : dk;
+      k = w0 / 4;
+      w = w0 / 2;
+    } else if (i < nf) {
       k = i * h;
       w = h;
     } else if (i == nf) {
@@ -86,7 +96,7 @@ long wvint_integrate(const SpectralContext& ctx, WvintWorkspace& ws, int ir1, in
   long itest = grid.nf + mtest * nk;
   long nkern = 0;
 
-  for (long i = 1; i <= grid.n; ++i) {
+  for (long i = geo.accurate ? 0 : 1; i <= grid.n; ++i) {
     double k, w;
     grid.sample(i, k, w);
     kernel(k, ws.kern);
@@ -122,7 +132,7 @@ long wvint_integrate(const SpectralContext& ctx, WvintWorkspace& ws, int ir1, in
     if (axis) {
       // r -> 0 limits of Ur/r and Ut/r (J_{m-1}(kr)/r, J_{m+1}(kr)/r -> k/2 where they do
       // not vanish).
-      const double a = geo.rsmooth[ir1];
+      const double a = geo.taper(ir1);
       const double b = k * k * w * std::exp(-(a * k) * (a * k) / 2);
       for (int t = 0; t < NSRC; ++t) {
         double p = 0, q = 0;
@@ -138,7 +148,7 @@ long wvint_integrate(const SpectralContext& ctx, WvintWorkspace& ws, int ir1, in
     }
 
     for (int ir = ir1; ir <= ir2; ++ir) {
-      const double a = geo.rsmooth[ir];
+      const double a = geo.taper(ir);
       const double arg = (a * k) * (a * k) / 2;
       // exp(-746) is below the smallest subnormal: every term of this distance is zero.
       if (arg > 746.0) continue;

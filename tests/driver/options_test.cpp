@@ -62,6 +62,20 @@ TEST(CommandLine, ReadsOptionsThenTheInputFile) {
   }
 }
 
+// --accurate switches the accurate mode on; it is an option like the others (before the file).
+TEST(CommandLine, AccurateModeOption) {
+  Argv with({"--accurate", "run.inp"});
+  const Options on = parse_command_line(with.argc(), with.argv());
+  EXPECT_TRUE(on.accurate);
+  EXPECT_EQ(on.action, Options::Action::Run);
+  EXPECT_EQ(on.inputfile.value_or(""), "run.inp");
+  Argv without({"run.inp"});
+  EXPECT_FALSE(parse_command_line(without.argc(), without.argv()).accurate);
+  Argv late({"run.inp", "--accurate"});
+  EXPECT_THROW(parse_command_line(late.argc(), late.argv()), TiraxError);
+  EXPECT_NE(usage_text().find("--accurate"), std::string::npos);
+}
+
 std::string threads_value(const std::string& v) {
   return std::string(msg::ERR_THREADS_VALUE) + std::to_string(THREADS_MAX) + ": " + v;
 }

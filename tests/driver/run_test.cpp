@@ -133,6 +133,43 @@ TEST(Run, WritesFortySixTablesWithHeadersAndBlocks) {
   EXPECT_EQ(c[c.size() - 2].substr(0, 18), "#        Run time:");
 }
 
+// The accurate mode says so on the console (after the banner) and in line 5 of every table
+// header; the headers keep their 27 lines and every other line, and the blocks their layout.
+TEST(Run, AccurateModeIsRecordedOnTheConsoleAndInEveryHeader) {
+  TempDir tmp;
+  const fs::path out = tmp.path / "out", out_acc = tmp.path / "out_acc";
+  fs::create_directories(out);
+  fs::create_directories(out_acc);
+  const InProcess plain = run_in(tmp.path, input_text(data_with(out, {{3, "1 365.0"}})));
+  ASSERT_EQ(plain.status, 0);
+  const std::string path = (tmp.path / "acc.inp").string();
+  write_file(path, input_text(data_with(out_acc, {{3, "1 365.0"}})));
+  std::string arg0 = "tirax", opt = "--accurate", arg1 = path;
+  char* argv[] = {arg0.data(), opt.data(), arg1.data(), nullptr};
+  std::istringstream in;
+  std::ostringstream console;
+  ASSERT_EQ(run_tirax(3, argv, in, console), 0);
+
+  const auto c = lines_of(console.str()), p = lines_of(plain.console);
+  EXPECT_EQ(c[21], msg::ACCURATE_MODE);
+  EXPECT_EQ(c[22], " the multi-layered poroelastic model:");
+  EXPECT_EQ(std::count(c.begin(), c.end(), std::string(msg::ACCURATE_MODE)), 1);
+  EXPECT_EQ(std::count(p.begin(), p.end(), std::string(msg::ACCURATE_MODE)), 0);
+  for (const auto& n : expected_file_names()) {
+    if (n == "grnfun.all") continue;
+    const auto a = read_lines(out_acc / n), b = read_lines(out / n);
+    ASSERT_EQ(a.size(), b.size()) << n;
+    EXPECT_EQ(b[4], "#(Okada solutions subtracted)") << n;
+    EXPECT_EQ(a[4], "#(Okada solutions subtracted; accurate mode)") << n;
+    for (std::size_t i = 0; i < 27; ++i) {
+      if (i != 1 && i != 4) {
+        EXPECT_EQ(a[i], b[i]) << n << " header line " << i + 1;
+      }
+    }
+    for (std::size_t i = 27; i < a.size(); ++i) EXPECT_EQ(a[i].size(), b[i].size()) << n << " line " << i + 1;
+  }
+}
+
 TEST(Run, ClosingBannerWithWarnings) {
   std::ostringstream ok, warned;
   closing_banner(ok, 0, 0);

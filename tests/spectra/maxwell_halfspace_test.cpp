@@ -173,6 +173,53 @@ TEST(MaxwellHalfspace, SeriesEqualInvertedClosedForm) {
   }
 }
 
+// Accurate mode: the time integration is exact and the spectral tail beyond the cut-off is
+// added in closed form, so the series agree with the inverse transform as they stand (no
+// exp(pi/nf) to divide out) to within 1e-2 of each series' largest value (measured: 2e-3 to
+// 5e-3, the rest of the aliasing of the periodic transform) over windows from a third of the
+// Maxwell time (the creep just begun) to twenty Maxwell times (relaxed within a few samples).
+TEST(MaxwellHalfspace, AccurateSeriesEqualInvertedClosedForm) {
+  const double etm = 1e19, tau = etm / 3.0e10;
+  const struct {
+    int nt;
+    double window;
+  } cases[] = {{61, 2.0 * tau}, {512, 2.0 * tau}, {40, 0.3 * tau}, {100, 20.0 * tau}};
+  for (const auto& cs : cases) {
+    SCOPED_TRACE(::testing::Message() << "nt " << cs.nt << " window/tau " << cs.window / tau);
+    HalfSpace hs({4e3, 8e3, 16e3}, 2e3, 10e3, etm);
+    const int nt = cs.nt;
+    const double dt = cs.window / (nt - 1);
+    SpectraView v{hs.par.r.data(), hs.geo, 10e3, hs.grn, hs.diag, true};
+    auto eval = [&](int mode, int slot, int i1, int i2, cplx s, int, int, double, double) {
+      hs.closed_form(mode, slot, i1, i2, s);
+    };
+    spectral_synthesis(v, eval, 1, 0, 2, nt, dt, 1e-3);
+    for (int ir = 0; ir < 3; ++ir) {
+      std::vector<int> at;
+      for (int n = 2; n <= nt; n += std::max(1, nt / 40)) at.push_back(n);
+      at.push_back(nt);
+      std::vector<std::vector<double>> ref(nt + 1);
+      for (int n : at) ref[n] = hs.reference(ir, (n - 1) * dt);
+      for (int q = 0; q < NSRC; ++q) {
+        std::array<double, NCOMP> vmax{};
+        std::array<double, NGROUP> gmax{};
+        for (int c = 0; c < NCOMP; ++c) {
+          for (int n : at) vmax[c] = std::max(vmax[c], std::abs(ref[n][q * NCOMP + c]));
+          gmax[COMPGROUP[c]] = std::max(gmax[COMPGROUP[c]], vmax[c]);
+        }
+        for (int c = 0; c < NCOMP; ++c) {
+          if (!compsel(q, c)) continue;
+          double err = 0;
+          for (int n : at)
+            err = std::max(err, std::abs(sample(hs.grn, n, ir, c, q) - ref[n][q * NCOMP + c]));
+          const double scale = std::max(vmax[c], 1e-6 * gmax[COMPGROUP[c]]);
+          EXPECT_LE(err, 1e-2 * scale) << "ir " << ir << " src " << q << " comp " << c;
+        }
+      }
+    }
+  }
+}
+
 // nt = 2: the second sample is the fully relaxed change, the long-time limit of the series.
 TEST(MaxwellHalfspace, TwoSamplesGiveRelaxedLimit) {
   const double etm = 1e19, tau = etm / 3.0e10;

@@ -49,7 +49,8 @@ struct ModelRun {
 
   // profile: "depth vp vs rho etk etm alpha" lines (km, km/s, kg/m^3, Pa s).
   ModelRun(const std::string& distances, double zrec_km, double zs_km, int nt, double days,
-           double gfactor, const std::vector<std::string>& profile, double accuracy = 0.05) {
+           double gfactor, const std::vector<std::string>& profile, double accuracy = 0.05,
+           bool accurate = false) {
     std::ostringstream in;
     in << zrec_km << " " << zrec_km << " 1.0 1\n"
        << distances << "\n1 " << zs_km << " " << zs_km << "\n"
@@ -59,6 +60,7 @@ struct ModelRun {
     for (std::size_t i = 0; i < profile.size(); ++i) in << i + 1 << " " << profile[i] << "\n";
     std::istringstream is(in.str());
     par = read_input(is, "model.inp");
+    par.accurate = accurate;
     diag.out = &console;
     discretize_model(build_gradient_layers(par), model, console);
     grn->allocate(par.nr);
