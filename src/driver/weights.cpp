@@ -11,13 +11,15 @@ void compute_weights(const RunParams& par, double zrec, double zs, DepthGeometry
   const double dz = zrec - zs;
   const double rs_min = par.dr1 / 2.0;
   // Accurate mode: the Gaussian taper exp(-(a k)^2/2) convolves the reduced field with a
-  // Gaussian of width a, which changes a field that varies on the source distance R by about
-  // 10 (a/R)^2 (the 4-11 % of the default a = 0.1 R). With a = 0.1 sqrt(accuracy) R that bias
-  // falls to about a tenth of the accuracy; the taper only remains to make the integral converge
-  // where the kernels themselves do not decay (receiver at the source depth). On the source
-  // point itself (R = 0) the smallest distance step stands in for R.
+  // Gaussian of width a, which changes it by c (a/R)^2, R the source distance; c is some 4 to
+  // 11 for the coseismic fields (the 4-11 % of the default a = 0.1 R) and reaches 130 for a
+  // postseismic change near the source (a strike-slip 3 km off a source 15 km deep, relaxing
+  // below 20 km). With a = 0.01 sqrt(accuracy) R the bias stays below a hundredth of the
+  // accuracy; the taper only remains to make the integral converge where the kernels do not
+  // decay by themselves (receiver at the source depth). On the source point itself (R = 0) the
+  // smallest distance step stands in for R.
   geo.accurate = par.accurate;
-  const double shrink = 0.1 * std::sqrt(par.accuracy);
+  const double shrink = 0.01 * std::sqrt(par.accuracy);
   for (int j = 0; j < par.nr; ++j) {
     const auto i = static_cast<std::size_t>(j);
     const double r = par.r[i];

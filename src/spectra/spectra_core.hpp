@@ -283,8 +283,15 @@ void spectral_synthesis(SpectraView& v, Eval&& eval, int isp, int ir1, int ir2, 
   int nk = 0;
   double dk = refine_step(v, eval, -1, cplx(0.0, 0.0), ir1, ir2, dk0, dkmin, kmax, accuracy,
                           roundoff, nk);
+  const double dk_cos = dk;
   dk = refine_step(v, eval, 1, cplx(sigma, df), ir1, ir2, 4.0 * dk, dkmin, kmax, accuracy,
                    roundoff, nk, v.accurate);
+  if (v.accurate && dk > dk_cos) {
+    // The change settles on its own step, which can be coarser than the one the coseismic
+    // response needs (a purely elastic model has no change at all): keep the finer one.
+    dk = dk_cos;
+    nk = samples_to_kmax(kmax, dk);
+  }
 
   // Coseismic response with the final step.
   eval(-1, -1, ir1, ir2, cplx(0.0, 0.0), nk, NKMAX, dk, accuracy);

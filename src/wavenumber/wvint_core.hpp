@@ -63,6 +63,36 @@ inline void bessel_lookup(const BesselTable& tab, double x, double (&J)[5]) {
   }
 }
 
+// The same by cubic Lagrange interpolation through the table points j-1 .. j+2 (accurate
+// mode). Linear interpolation errs by up to dx^2 |J''| / 8 ~ 2e-5 absolute, which near x = 0,
+// where J2 ~ x^2/8 and J3 ~ x^3/48, is a large part of the value itself: at a distance of a
+// few km the Hankel sums of the m = 1 and m = 2 sources took errors of some 1e-3 from it. The
+// cubic is exact for x^2 and x^3 and errs by about 1e-10 elsewhere. The point at -dx comes
+// from the parity J_n(-x) = (-1)^n J_n(x); within two steps of the table's end the linear
+// form is kept.
+inline void bessel_lookup_cubic(const BesselTable& tab, double x, double (&J)[5]) {
+  const double dx = tab.dx;
+  const double xj = x / dx;
+  if (!(xj < BesselTable::ILAST - 2)) {
+    bessel_lookup(tab, x, J);
+    return;
+  }
+  const int j = static_cast<int>(xj);
+  const double u = xj - j;  // position within [x_j, x_j+1], 0 <= u < 1
+  // Lagrange weights of the points at offsets -1, 0, 1, 2.
+  const double wm = -u * (u - 1) * (u - 2) / 6;
+  const double w0 = (u + 1) * (u - 1) * (u - 2) / 2;
+  const double w1 = -(u + 1) * u * (u - 2) / 2;
+  const double w2 = (u + 1) * u * (u - 1) / 6;
+  const double* row = tab.j.data() + j;
+  for (int n = 0; n < 5; ++n, row += BesselTable::NTAB) {
+    // J(-dx) = sign J(dx): row n holds order n - 1; orders 0 and 2 are even, -1, 1, 3 odd.
+    const double sign = (n % 2 == 1) ? 1.0 : -1.0;
+    const double tm = j > 0 ? row[-1] : sign * row[1];
+    J[n] = wm * tm + w0 * row[0] + w1 * row[1] + w2 * row[2];
+  }
+}
+
 // Convergence test of step 5; also moves the current sums into the previous ones.
 bool wvint_converged(const SpectralContext& ctx, WvintWorkspace& ws, int ir1, int ir2,
                      bool axis, double accuracy);
@@ -154,7 +184,11 @@ long wvint_integrate(const SpectralContext& ctx, WvintWorkspace& ws, int ir1, in
       if (arg > 746.0) continue;
       const double f = std::exp(-arg) * k * w;
       double J[5];
-      bessel_lookup(tab, k * par.r[ir], J);
+      if (geo.accurate) {
+        bessel_lookup_cubic(tab, k * par.r[ir], J);
+      } else {
+        bessel_lookup(tab, k * par.r[ir], J);
+      }
       for (double& v : J) v *= f;
       cplx* s = &ws.wnsum[WvintWorkspace::idx(ir, 0, 0)];
       for (int t = 0; t < NSRC; ++t, s += WvintWorkspace::NSUM) {
