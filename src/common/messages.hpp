@@ -153,6 +153,8 @@ inline constexpr const char* ERR_NT_BUFFER = " Error in tixspec: too many time s
 
 // ---- numerical warnings (each adds 1 to nwarn) -----------------------------------------------
 inline constexpr const char* WARN_TIXSPEC_ACC = " Warning in tixspec: required acc. not satisfied!";
+inline constexpr const char* WARN_TIXWVINT_CUT =
+    " Warning in tixwvint: integration cut at the sample limit before convergence!";
 inline constexpr const char* WARN_NFMAX_HEAD = "  Warning in kospectra: nfmax (=";
 inline constexpr const char* WARN_NFMAX_TAIL = ") may be insufficient!";
 inline constexpr const char* WARN_KOGMATIV = "warning in kogmativ: anormal exit from cdgemp!";

@@ -1,5 +1,6 @@
 #include "spectra/tixspec.hpp"
 
+#include <atomic>
 #include <cmath>
 #include <exception>
 #include <sstream>
@@ -49,17 +50,20 @@ namespace {
 // response; sets of independent responses go through run_independent.
 struct WvintEvaluator {
   SpectralContext& ctx;
+  std::atomic<int>* ncut;  // integrations cut at the sample limit (shared by the pieces)
 
   void operator()(int mode, int slot, int i1, int i2, cplx s, int nk, int nmax, double dk,
                   double acc) {
     if (ctx.runner) ctx.runner->before_evaluation();
     tixwvint(ctx, mode, slot, i1, i2, s, nk, nmax, dk, acc);
+    if (!ctx.ws.converged) ncut->fetch_add(1);
   }
 
   template <class F>
   void independent(int n, F& f) {
-    run_independent(ctx, n, [&f](int i, SpectralContext& own) {
-      WvintEvaluator e{own};
+    std::atomic<int>* cut = ncut;
+    run_independent(ctx, n, [&f, cut](int i, SpectralContext& own) {
+      WvintEvaluator e{own, cut};
       f(i, e);
     });
   }
@@ -107,9 +111,15 @@ void tixspec(SpectralContext& ctx, int isp, int ir1, int ir2, int nt, double dt,
   double hbot = 0;
   for (int i = 0; i < ctx.sub.nsub - 1; ++i) hbot += ctx.sub.hsub[i];
   SpectraView view{ctx.par.r.data(), ctx.geo, hbot, ctx.grn, ctx.diag, ctx.par.accurate};
-  WvintEvaluator eval{ctx};
+  // In the accurate mode the taper no longer ends the integrand: an integration that the sample
+  // limit cuts before its convergence test passes is reported, once per sub-profile. In the
+  // default mode the taper has made the integrand negligible long before the limit of a step
+  // the refinement accepts (at least 8 kmax).
+  std::atomic<int> ncut{0};
+  WvintEvaluator eval{ctx, &ncut};
   const GroupNorms roundoff = roundoff_levels(ctx, ir1, ir2);
   spectral_synthesis(view, eval, isp, ir1, ir2, nt, dt, accuracy, roundoff);
+  if (ctx.par.accurate && ncut > 0) ctx.diag.warning(msg::WARN_TIXWVINT_CUT);
 }
 
 }  // namespace tirax

@@ -29,6 +29,8 @@ struct WvintWorkspace {
   // values at the previous convergence test.
   std::array<cplx, NSRC> axsum0{}, axsum1{}, axprev0{}, axprev1{};
   long nkern = 0;  // kernel evaluations made by the latest call
+  // False when the latest call ended at the sample limit without passing a convergence test.
+  bool converged = true;
 
   static constexpr std::size_t idx(int ir, int t, int n) {
     return (static_cast<std::size_t>(ir) * NSRC + t) * NSUM + n;

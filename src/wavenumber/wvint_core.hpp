@@ -125,6 +125,7 @@ long wvint_integrate(const SpectralContext& ctx, WvintWorkspace& ws, int ir1, in
   long mtest = 1;
   long itest = grid.nf + mtest * nk;
   long nkern = 0;
+  ws.converged = false;
 
   for (long i = geo.accurate ? 0 : 1; i <= grid.n; ++i) {
     double k, w;
@@ -217,7 +218,10 @@ long wvint_integrate(const SpectralContext& ctx, WvintWorkspace& ws, int ir1, in
       const bool done = wvint_converged(ctx, ws, ir1, ir2, axis, accuracy);
       mtest *= 2;
       itest = grid.nf + mtest * nk;
-      if (done) break;
+      if (done) {
+        ws.converged = true;
+        break;
+      }
     }
   }
   return nkern;
