@@ -158,6 +158,7 @@ double refine_step(SpectraView& v, Eval& eval, int mode, cplx s, int ir1, int ir
                    double dkmin, double kmax, double accuracy, const GroupNorms& roundoff,
                    int& nk, bool change = false) {
   GreenBuffer& grn = v.grn;
+  if (change) grn.ensure_slots(2);  // the coseismic response at each step goes to slot 2
   set_slot(grn, 0, ir1, ir2, cplx(0.0, 0.0));
   GroupNorms N{}, D{}, P{};
   for (;;) {

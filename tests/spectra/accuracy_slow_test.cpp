@@ -18,7 +18,7 @@ using testing::ModelRun;
 // on into steps whose integration ends below the wavenumbers that carry the field (which gave
 // values a million times too small). The values are those of accuracy 0.01; that run is itself
 // good to a few units of 1e-5 here, hence the tolerance.
-TEST(AccuracySetting, SmallAccuracyNeverCutsTheIntegration) {
+TEST(AccuracySettingSlow, SmallAccuracyNeverCutsTheIntegration) {
   const std::vector<std::string> profile = {"0.0 5.8 3.35 2700.0 0.0 0.0 1.0",
                                             "40.0 5.8 3.35 2700.0 0.0 0.0 1.0"};
   ModelRun fine("9 20.0 60.0 1.0", 0.0, 5.0, 1, 100.0, 1.0, profile, 1e-6);

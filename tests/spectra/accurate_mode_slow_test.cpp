@@ -109,7 +109,7 @@ const std::vector<std::string> ELASTIC_CRUST = {"0.0 5.8 3.35 2700.0 0.0 0.0 1.0
 // and stresses are the buoyancy effect alone; geoid and gravity converge to the unsmoothed
 // integrals of the potential kernels) and a crust over a mantle, with gravity, receivers at
 // the surface and at depth, source above and below the interface.
-TEST(AccurateMode, ElasticModelsMatchTheExactHankelTransforms) {
+TEST(AccurateModeSlow, ElasticModelsMatchTheExactHankelTransforms) {
   const struct {
     const char* what;
     std::vector<std::string> profile;
@@ -134,7 +134,7 @@ TEST(AccurateMode, ElasticModelsMatchTheExactHankelTransforms) {
 // half-space terms of the complex moduli are added back) and a crust over a Burgers lower crust
 // over a Maxwell mantle (transient and steady creep, the example's layering), over windows of
 // one to two Maxwell times.
-TEST(AccurateMode, ViscoelasticModelsMatchTheInverseLaplaceTransform) {
+TEST(AccurateModeSlow, ViscoelasticModelsMatchTheInverseLaplaceTransform) {
   const std::vector<std::string> maxwell_mantle = {ELASTIC_CRUST[0], ELASTIC_CRUST[1],
                                                    "20.0 7.9 4.5 3300.0 0.0 1.0e19 1.0"};
   const std::vector<std::string> burgers = {"0.0 5.8 3.35 2700.0 0.0 0.0 1.0",
