@@ -121,7 +121,10 @@ struct Tokens {
 
 bool is_sep(char ch) { return ch == ' ' || ch == '\t'; }
 
-Tokens split_values(const LineReader& rd) {
+// Splits off the first `need` values of the line and stops there: whatever follows them (more
+// values, an unclosed quote, empty values between commas, any other text) is never looked at.
+// Fewer values are returned when the line ends, or an unquoted "/" ends its values, before.
+Tokens split_values(const LineReader& rd, std::size_t need) {
   Tokens t;
   const std::string& s = rd.text;
   std::size_t i = 0;
@@ -130,7 +133,7 @@ Tokens split_values(const LineReader& rd) {
     while (i < n && is_sep(s[i])) ++i;
   };
   skip_blanks();
-  while (i < n) {
+  while (i < n && t.v.size() < need) {
     const char ch = s[i];
     if (ch == '/') break;  // an unquoted slash ends the values of the line
     if (ch == ',') {
@@ -179,7 +182,7 @@ Tokens data_line(LineReader& rd, std::size_t need, const std::string& what) {
     if (rd.lineno > 0) m += " after input line " + std::to_string(rd.lineno);
     throw TiraxError(m);
   }
-  Tokens t = split_values(rd);
+  Tokens t = split_values(rd, need);
   if (t.v.size() < need) {
     rd.fail(std::string(msg::ERR_TOO_FEW) + std::to_string(need) + " needed, " +
             std::to_string(t.v.size()) + " found: " + what + ")");

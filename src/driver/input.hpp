@@ -7,7 +7,8 @@
 // depths, time sampling, accuracy, gravity factor, output directory, three lines of file-name
 // roots, number of profile lines, one line per profile point). On a data line the values are
 // separated by blanks, tabs or one comma; texts are quoted with ' or " (a doubled quote stands
-// for itself); an unquoted "/" ends the values of the line; surplus values are ignored.
+// for itself); an unquoted "/" ends the values of the line. Only the values a line needs are
+// read: whatever follows them is ignored unread.
 //
 // Lines may end with LF, CR LF or CR; a UTF-8 byte-order mark at the start is skipped. Besides
 // the range checks of each value, inputs that would make the computation meaningless are

@@ -96,6 +96,20 @@ TEST(Input, FreeFormatValues) {
   EXPECT_DOUBLE_EQ(read_with(4, "+5.E-2").accuracy, 0.05);
 }
 
+// Only the values a line needs are read: what follows them is ignored whatever it holds (an
+// unclosed quote, empty values between commas, text where a number would be due).
+TEST(Input, SurplusValuesAreIgnoredWhateverTheyHold) {
+  EXPECT_DOUBLE_EQ(read_with(4, "0.05  'note").accuracy, 0.05);
+  EXPECT_DOUBLE_EQ(read_with(4, "0.05 , , x").accuracy, 0.05);
+  EXPECT_DOUBLE_EQ(read_with(4, "0.05,").accuracy, 0.05);
+  EXPECT_EQ(read_with(3, "3 365.0 \"unclosed").nt, 3);
+  EXPECT_EQ(read_with(7, "'uz' 'ur' 'ut' 'extra root").fileroot[2], "ut");
+  EXPECT_EQ(read_with(6, "'./out/' ,,").outdir, "./out/");
+  const ProfilePoint q = read_with(13, "3 20.0 8.0 4.5 3300.0 1.0e18 1.0e19 0.5 ,, 'x").profile[2];
+  EXPECT_DOUBLE_EQ(q.alpha, 0.5);
+  EXPECT_DOUBLE_EQ(q.etm, 1e19);
+}
+
 TEST(Input, DistanceLists) {
   struct Case {
     std::string line;
