@@ -214,6 +214,8 @@ TEST(Run, CollectionFileSizeFollowsTheLayout) {
       {"base", {}, 1, 2, 4, 3, 2},
       {"three receivers, odd nt", {{0, "0 2 1 0"}, {3, "5 100"}}, 3, 2, 4, 5, 2},
       {"no receiver depth (zero step)", {{0, "0 2 0 0"}}, 0, 2, 4, 3, 2},
+      // (2 - 0)/(-1) + 1 = -1 receiver depths: stored as 0, so that the size formula holds.
+      {"negative receiver count", {{0, "0 2 -1 0"}}, 0, 2, 4, 3, 2},
       {"smallest run", {{1, "1 10 10 1"}, {2, "1 5 5"}, {3, "1 10"}, {10, "1"}, {11, hs}}, 1, 1, 1, 1, 1},
   };
   for (const auto& c : cases) {
@@ -227,6 +229,7 @@ TEST(Run, CollectionFileSizeFollowsTheLayout) {
     ASSERT_EQ(run_in(tmp.path, input_text(d)).status, 0);
     const long want = 84 + 56 * c.nlay + c.nzrec * (56 + c.nzs * (60 + 34 * c.nr * (4 * c.nt + 8)));
     EXPECT_EQ(static_cast<long>(fs::file_size(out / "grnfun.all")), want);
+    EXPECT_EQ(i32_at(read_file(out / "grnfun.all"), 52), c.nzrec);  // nzrec of the run record
     if (c.nlay == 1) {
       EXPECT_EQ(want, 664);
     }
