@@ -124,11 +124,12 @@ inline constexpr const char* ERR_FLUID_LAYER =
     "the propagators need mu > 0 in every model layer!";
 inline constexpr const char* ERR_SOURCE_AT_RECEIVER =
     "Error in input: a source depth equals a receiver depth at distance 0 in a viscoelastic "
-    "layer (the half-space solution is singular at the source)!";
+    "layer (closer than 1e-6 m: the half-space solution is singular at the source)!";
 inline constexpr const char* ERR_NO_LENGTH_SCALE =
     "Error in input: a single distance 0 at a receiver depth equal to a source depth leaves the "
     "wavenumber integration without a length scale!";
-inline constexpr const char* AT_DEPTH = "  at source and receiver depth ";
+inline constexpr const char* AT_SOURCE_POINT = "  at source depth ";
+inline constexpr const char* AT_RECEIVER_POINT = " m, receiver depth ";
 inline constexpr const char* AT_INPUT_LINE = "  at input line ";
 inline constexpr const char* AFTER_INPUT_LINE = "  expected: ";
 

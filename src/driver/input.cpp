@@ -1,6 +1,7 @@
 #include "driver/input.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -15,6 +16,8 @@
 #include "common/fortran_format.hpp"
 #include "common/messages.hpp"
 #include "model/layers.hpp"
+#include "wavenumber/addback.hpp"
+#include "wavenumber/cdc3d0.hpp"
 
 namespace tirax {
 namespace {
@@ -266,15 +269,34 @@ constexpr double ZMAX = 6371.0e3;  // Earth's radius [m]
 // Nor an epicentral distance beyond the antipode: pi times the Earth's radius, 20015 km.
 constexpr double RMAX = 20015.0e3;  // [m]
 
-// True when some receiver depth equals zs exactly (the grid may be decreasing, or hold one depth
-// only: only the receiver depths nearest to zs need comparing).
+// Indices of the receiver depths nearest to the depth z: the grid neighbours of z (the grid may
+// be decreasing, or hold one depth only) and the first and last receiver within
+// CDC3D0_SMALL of z. Up to five indices, in no particular order, possibly repeated; -1 stands
+// for none.
+std::array<int, 5> receivers_near(const RunParams& par, double z) {
+  std::array<int, 5> idx;
+  idx.fill(-1);
+  if (par.nzrec < 1) return idx;
+  auto index_of = [&](double depth) { return par.nzrec > 1 ? (depth - par.zrec1) / par.dzrec : 0.0; };
+  auto put = [&](int slot, double q) {
+    if (q > -2.0 && q < static_cast<double>(par.nzrec) + 1.0) {
+      const long long i = std::llround(q);
+      if (i >= 0 && i < par.nzrec) idx[static_cast<std::size_t>(slot)] = static_cast<int>(i);
+    }
+  };
+  const double q = index_of(z);
+  put(0, q - 1.0);
+  put(1, q);
+  put(2, q + 1.0);
+  put(3, index_of(z - CDC3D0_SMALL));
+  put(4, index_of(z + CDC3D0_SMALL));
+  return idx;
+}
+
+// True when some receiver depth equals zs exactly.
 bool receiver_at_depth(const RunParams& par, double zs) {
-  if (par.nzrec < 1) return false;
-  const double q = par.nzrec > 1 ? (zs - par.zrec1) / par.dzrec : 0.0;
-  if (!(q > -2.0 && q < static_cast<double>(par.nzrec) + 1.0)) return false;
-  const long long i0 = std::llround(q);
-  for (long long i = i0 - 1; i <= i0 + 1; ++i)
-    if (i >= 0 && i < par.nzrec && par.zrec(static_cast<int>(i)) == zs) return true;
+  for (int i : receivers_near(par, zs))
+    if (i >= 0 && par.zrec(i) == zs) return true;
   return false;
 }
 
@@ -511,19 +533,27 @@ RunParams read_input(std::istream& in, const std::string& name) {
 }
 
 void check_singular_geometry(const RunParams& par, const LayerModel& model) {
-  // Only the first distance can be 0; on the axis a receiver at the source depth sits on the
-  // point source itself. In an elastic receiver layer the output (layered minus homogeneous
-  // half-space) stays regular there, but in a viscoelastic one the closed-form half-space
-  // solution is added back and has no value at the source.
-  if (!(par.r[0] == 0.0)) return;
+  // On the axis a receiver at the source depth sits on the point source itself. In an elastic
+  // receiver layer the output (layered minus homogeneous half-space) stays regular there, but
+  // in a viscoelastic one the closed-form half-space solution is added back and has no value
+  // at the source. "On the source" is the closeness rule of that solution (every coordinate
+  // below 1e-6 m), so only the distances next to 0 and the receiver depths next to a source
+  // depth need looking at.
   Sublayers sub;
   for (int j = 0; j < par.nzs; ++j) {
     const double zs = par.zs(j);
-    if (!receiver_at_depth(par, zs)) continue;
-    build_sublayers(model, zs, zs, sub);
-    if (sub.lrec >= 0 && !model.elastic[static_cast<std::size_t>(sub.lsub[sub.lrec])]) {
-      throw TiraxError(std::string(msg::ERR_SOURCE_AT_RECEIVER) + "\n" + msg::AT_DEPTH +
-                       fmt::free_real(zs) + " m");
+    for (int i : receivers_near(par, zs)) {
+      if (i < 0) continue;
+      const double zrec = par.zrec(i);
+      bool singular = false;
+      for (int ir = 0; ir < par.nr && !singular; ++ir)
+        singular = halfspace_singular(par.r[static_cast<std::size_t>(ir)], zrec, zs);
+      if (!singular) continue;
+      build_sublayers(model, zrec, zs, sub);
+      if (sub.lrec >= 0 && !model.elastic[static_cast<std::size_t>(sub.lsub[sub.lrec])]) {
+        throw TiraxError(std::string(msg::ERR_SOURCE_AT_RECEIVER) + "\n" + msg::AT_SOURCE_POINT +
+                         fmt::free_real(zs) + msg::AT_RECEIVER_POINT + fmt::free_real(zrec) + " m");
+      }
     }
   }
 }

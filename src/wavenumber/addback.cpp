@@ -109,6 +109,15 @@ void halfspace_pass(SpectralContext& ctx, int slot, int ir1, int ir2, cplx la, c
   }
 }
 
+// The observation points of halfspace_pass for the distance r: (r, 0) for the explosion, the
+// clvd and the second call of the double couples, (r, -r)/sqrt(2) for the first strike-slip
+// call and (0, r) for the first dip-slip call; the depth coordinate is -zrec throughout.
+bool halfspace_singular(double r, double zrec, double zs) {
+  const double z = -zrec;
+  return cdc3d0_on_source(r, 0.0, z, zs) || cdc3d0_on_source(r * RSQ2, -r * RSQ2, z, zs) ||
+         cdc3d0_on_source(0.0, r, z, zs);
+}
+
 void halfspace_addback(SpectralContext& ctx, const Moduli& mod, int slot, int ir1, int ir2) {
   const int l = ctx.sub.lsub[ctx.sub.lrec];
   halfspace_pass(ctx, slot, ir1, ir2, mod.la_c[l], mod.mu_c[l], 1.0);

@@ -12,6 +12,11 @@ namespace tirax {
 // coincides with the source.
 void halfspace_addback(SpectralContext& ctx, const Moduli& mod, int slot, int ir1, int ir2);
 
+// True when one of the closed-form evaluations of the add-back for the distance r [m], the
+// receiver depth zrec and the source depth zs [m] falls on the source point (the closeness
+// rule of cdc3d0: every coordinate below 1e-6 m), where halfspace_addback would stop the run.
+bool halfspace_singular(double r, double zrec, double zs);
+
 // One of the two passes: adds g times the response of the homogeneous half-space with moduli
 // la, mu (receiver depth ctx.geo.zrec, source depth ctx.geo.zs, distances ctx.par.r).
 void halfspace_pass(SpectralContext& ctx, int slot, int ir1, int ir2, cplx la, cplx mu, double g);

@@ -10,7 +10,7 @@ namespace tirax {
 namespace {
 
 constexpr double PI2 = 6.283185307179586;  // 2*pi
-constexpr double SMALL = 1e-6;              // coordinates below this are treated as 0
+constexpr double DIP_COS_SMALL = 1e-6;      // |cos(dip)| below this: a vertical plane exactly
 const cplx ZERO(0.0, 0.0);
 
 // The five medium factors of alpha (complex for viscoelastic moduli).
@@ -47,7 +47,7 @@ Dip dip_functions(double dip) {
   const double delta = dip * (PI2 / 360.0);
   dp.sd = std::sin(delta);
   dp.cd = std::cos(delta);
-  if (std::fabs(dp.cd) < SMALL) {
+  if (std::fabs(dp.cd) < DIP_COS_SMALL) {
     dp.cd = 0.0;
     if (dp.sd > 0.0) dp.sd = 1.0;
     if (dp.sd < 0.0) dp.sd = -1.0;
@@ -60,11 +60,11 @@ Dip dip_functions(double dip) {
   return dp;
 }
 
-// Fills the geometry group; returns false when the point coincides with the source (R = 0).
-bool geometry(const Dip& dp, double x, double y, double d, Geometry& g) {
-  if (std::fabs(x) < SMALL) x = 0.0;
-  if (std::fabs(y) < SMALL) y = 0.0;
-  if (std::fabs(d) < SMALL) d = 0.0;
+// Fills the geometry group of a point that is not the source point (R > 0).
+void geometry(const Dip& dp, double x, double y, double d, Geometry& g) {
+  if (cdc3d0_negligible(x)) x = 0.0;
+  if (cdc3d0_negligible(y)) y = 0.0;
+  if (cdc3d0_negligible(d)) d = 0.0;
   const double sd = dp.sd, cd = dp.cd;
   g.x = x;
   g.y = y;
@@ -79,7 +79,6 @@ bool geometry(const Dip& dp, double x, double y, double d, Geometry& g) {
   g.d2 = d * d;
   g.R2 = g.x2 + g.y2 + g.d2;
   g.R = std::sqrt(g.R2);
-  if (g.R == 0.0) return false;
   g.R3 = g.R * g.R2;
   g.R5 = g.R3 * g.R2;
   g.A3 = 1 - 3 * g.x2 / g.R2;
@@ -94,7 +93,6 @@ bool geometry(const Dip& dp, double x, double y, double d, Geometry& g) {
   g.Vz = g.t + 5 * d * g.p * g.q / g.R2;
   g.Wy = g.Hy + sd;
   g.Wz = g.Hz + cd;
-  return true;
 }
 
 #define TIRAX_GEOMETRY_NAMES                                                                  \
@@ -351,17 +349,21 @@ int cdc3d0(cplx alpha, double x, double y, double z, double depth, double dip, c
   Geometry g;
   Vec12 a, b, c;
 
-  // Real source at depth + z: its z-derivatives have the opposite sign relative to the
-  // displacements (the A group is written for the image geometry).
-  if (!geometry(dp, x, y, depth + z, g)) {
+  // On the source point (every coordinate below the closeness limit) there is no value.
+  if (cdc3d0_on_source(x, y, z, depth)) {
     u.fill(ZERO);
     return 1;
   }
+
+  // Real source at depth + z: its z-derivatives have the opposite sign relative to the
+  // displacements (the A group is written for the image geometry).
+  geometry(dp, x, y, depth + z, g);
   group_a(me, dp, g, pot, a);
   for (int i = 0; i < 9; ++i) u[i] = -a[i];
   for (int i = 9; i < 12; ++i) u[i] = a[i];
 
-  // Image source at depth - z (never singular for z <= 0 and depth > 0).
+  // Image source at depth - z: |depth - z| >= |depth + z| for z <= 0 and depth >= 0, so it is
+  // never closer than the real source.
   geometry(dp, x, y, depth - z, g);
   group_a(me, dp, g, pot, a);
   group_b(me, dp, g, z, pot, b);

@@ -57,6 +57,9 @@ std::string base_with(std::initializer_list<std::pair<int, std::string>> changes
 std::string at_line(int lineno, const std::string& shown) {
   return std::string("\n") + msg::AT_INPUT_LINE + std::to_string(lineno) + ": " + shown;
 }
+std::string at_point(const std::string& zs, const std::string& zrec) {
+  return std::string("\n") + msg::AT_SOURCE_POINT + zs + msg::AT_RECEIVER_POINT + zrec + " m";
+}
 
 // Damaged or unusual files: each stops with its message (first line and the line named) or is
 // accepted. Messages never carry control characters, whatever the file holds.
@@ -218,10 +221,20 @@ TEST(Hardening, MeaninglessModelsStopBeforeAnyOutput) {
       // On the source point in the viscoelastic layer below 20 km (an elastic receiver layer
       // is regular there: see the accepted inputs).
       {"source at the receiver, distance 0", {{0, "20.0 30.0 5.0 1"}, {2, "2 20.0 30.0"}},
-       msg::ERR_SOURCE_AT_RECEIVER, -1, std::string("\n") + msg::AT_DEPTH + "20000 m"},
+       msg::ERR_SOURCE_AT_RECEIVER, -1, at_point("20000", "20000")},
       {"source at the receiver, one receiver and source depth",
        {{0, "25.0 25.0 1.0 1"}, {1, "2 0.0 10.0 1"}, {2, "1 25.0 25.0"}},
-       msg::ERR_SOURCE_AT_RECEIVER, -1, std::string("\n") + msg::AT_DEPTH + "25000 m"},
+       msg::ERR_SOURCE_AT_RECEIVER, -1, at_point("25000", "25000")},
+      // The depths differ in the last bit (4 x 1/3 km on both grids), the closed-form solution
+      // takes them as equal: the run would stop at the fifth receiver depth with " Error in
+      // tixwvint: anormal return from cdc3d0!" after 47 files.
+      {"source at the receiver to rounding",
+       {{0, "0.0 2.0 0.3 1"}, {1, "3 0.0 10.0 1.0"}, {2, "4 0.5 3.0"}, {10, "1"},
+        {11, "1 0.0 6.0 3.46 2700.0 0.0 1.0e19 1.0"}},
+       msg::ERR_SOURCE_AT_RECEIVER, -1, at_point("1333.3333333333335", "1333.3333333333333")},
+      // A distance of 0.5 um is the axis for the closed-form solution.
+      {"source at the receiver, distance below 1e-6 m", {{0, "20.0 30.0 5.0 1"}, {1, "4 5e-10 30.0 2.0"}, {2, "2 20.0 30.0"}},
+       msg::ERR_SOURCE_AT_RECEIVER, -1, at_point("20000", "20000")},
       // Whatever the layer: one distance 0 at the source depth gives no smoothing length and no
       // centre distance, hence no wavenumber step.
       {"one distance 0 at the source depth", {{0, "5.0 5.0 1.0 1"}, {1, "1 0.0 0.0 1"}, {2, "1 5.0 5.0"}},

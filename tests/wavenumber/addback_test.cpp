@@ -135,5 +135,45 @@ TEST(HalfspaceAddback, FatalConditionsCarryTheirMessages) {
   EXPECT_EQ(message_of(-10.0, 5000.0), msg::ERR_CDC3D0_Z);
 }
 
+// The test made on the input before the run, halfspace_singular, predicts exactly which
+// geometries stop the add-back: depths and distances on both sides of the 1e-6 m closeness
+// limit (the strike-slip point at (r, -r)/sqrt(2) is the first to fall on the axis).
+TEST(HalfspaceAddback, SingularGeometryIsPredictedBeforeTheRun) {
+  Moduli mod;
+  mod.la_c[0] = cplx(3e10, 0.0);
+  mod.mu_c[0] = cplx(2.0e10, 1e9);
+  const double zs = 4.0 / 3.0 * 1000.0;
+  const double zrec_next = std::nextafter(zs, 0.0);  // 1333.3333333333333 against ...35
+  struct Case {
+    double r, zrec;
+    bool singular;
+  };
+  const Case cases[] = {
+      {0.0, zs, true},
+      {0.0, zrec_next, true},
+      {0.0, zs + 0.9e-6, true},
+      {0.0, zs - 1.1e-6, false},
+      {1.4e-6, zs, true},   // 1.4e-6 / sqrt(2) < 1e-6
+      {1.5e-6, zs, false},
+      {1.4e-6, zs + 2e-6, false},
+      {1000.0, zs, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "r=" << c.r << " zrec=" << c.zrec);
+    EXPECT_EQ(halfspace_singular(c.r, c.zrec, zs), c.singular);
+    WvSetup s;
+    half_space(s, 3e10, 3e10, c.zrec, zs);
+    s.distances({c.r});
+    auto ctx = s.ctx();
+    bool thrown = false;
+    try {
+      halfspace_addback(ctx, mod, 1, 0, 0);
+    } catch (const TiraxError& e) {
+      thrown = std::string(e.what()) == msg::ERR_CDC3D0_RETURN;
+    }
+    EXPECT_EQ(thrown, c.singular);
+  }
+}
+
 }  // namespace
 }  // namespace tirax
