@@ -177,21 +177,33 @@ Tokens split_values(const LineReader& rd, std::size_t need) {
   return t;
 }
 
-// Reads the next data line and checks that it carries at least `need` values.
-// `what` describes the line for the end-of-file message.
-Tokens data_line(LineReader& rd, std::size_t need, const std::string& what) {
-  if (!rd.next()) {
-    std::string m = std::string(msg::ERR_EOF) + "\n" + msg::AFTER_INPUT_LINE + what;
-    if (rd.lineno > 0) m += " after input line " + std::to_string(rd.lineno);
-    throw TiraxError(m);
+// One data line as read: where it stands in the file and its values, converted by kind. This
+// is the reading half of the input stage; what the values mean is checked by the check_*
+// functions below.
+struct DataLine {
+  int lineno = 0;
+  std::string text;
+  std::vector<std::string> written;  // the values as written, shown in messages
+  std::vector<double> num;           // integers and reals, by position (0 for a text)
+  std::vector<std::string> str;      // texts by position ("" for a number)
+
+  int integer(std::size_t k) const { return static_cast<int>(num[k]); }
+  double real(std::size_t k) const { return num[k]; }
+  const std::string& text_value(std::size_t k) const { return str[k]; }
+
+  [[noreturn]] void fail(const std::string& problem) const { fail_line(problem, lineno, text); }
+  // "value out of range" naming value k as written.
+  [[noreturn]] void fail_range(std::size_t k) const {
+    fail(std::string(msg::ERR_NOT_FINITE) + written[k] + "\" (value " + std::to_string(k + 1) + ")");
   }
-  Tokens t = split_values(rd, need);
-  if (t.v.size() < need) {
-    rd.fail(std::string(msg::ERR_TOO_FEW) + std::to_string(need) + " needed, " +
-            std::to_string(t.v.size()) + " found: " + what + ")");
+  // A value in km (or days) times its unit factor; the product must still be a finite number
+  // (1e306 km is a finite input but not a finite length in metres).
+  double scaled(std::size_t k, double factor) const {
+    const double v = num[k] * factor;
+    if (!std::isfinite(v)) fail_range(k);
+    return v;
   }
-  return t;
-}
+};
 
 std::string value_ref(std::size_t k) { return "\" (value " + std::to_string(k + 1) + ")"; }
 
@@ -256,12 +268,35 @@ std::string get_text(const LineReader& rd, const Tokens& t, std::size_t k) {
   return s;
 }
 
-// A value read in km (or days) times the unit factor; the product must still be a finite
-// number (1e306 km is a finite input but not a finite length in metres).
-double scaled(const LineReader& rd, const Tokens& t, std::size_t k, double factor) {
-  const double v = get_real(rd, t, k) * factor;
-  if (!std::isfinite(v)) rd.fail(std::string(msg::ERR_NOT_FINITE) + t.v[k] + value_ref(k));
-  return v;
+// Reads the next data line with one value per character of `kinds` ('i' integer, 'r' real,
+// 't' text), in that order. Fatal at the end of the file (`what` describes the line expected),
+// for too few values and for a value that cannot be read as its kind.
+DataLine read_line(LineReader& rd, const char* kinds, const std::string& what) {
+  const std::size_t need = std::char_traits<char>::length(kinds);
+  if (!rd.next()) {
+    std::string m = std::string(msg::ERR_EOF) + "\n" + msg::AFTER_INPUT_LINE + what;
+    if (rd.lineno > 0) m += " after input line " + std::to_string(rd.lineno);
+    throw TiraxError(m);
+  }
+  const Tokens t = split_values(rd, need);
+  if (t.v.size() < need) {
+    rd.fail(std::string(msg::ERR_TOO_FEW) + std::to_string(need) + " needed, " +
+            std::to_string(t.v.size()) + " found: " + what + ")");
+  }
+  DataLine d;
+  d.lineno = rd.lineno;
+  d.text = rd.text;
+  d.written = t.v;
+  d.num.assign(need, 0.0);
+  d.str.assign(need, std::string());
+  for (std::size_t k = 0; k < need; ++k) {
+    switch (kinds[k]) {
+      case 'i': d.num[k] = get_int(rd, t, k); break;
+      case 'r': d.num[k] = get_real(rd, t, k); break;
+      default: d.str[k] = get_text(rd, t, k); break;
+    }
+  }
+  return d;
 }
 
 // The model is a flat half-space; a depth below the Earth's centre has no meaning.
@@ -300,234 +335,221 @@ bool receiver_at_depth(const RunParams& par, double zs) {
   return false;
 }
 
+// ---- checking: the meaning of each data line, in SI units -----------------------------------
+
+// Receiver depths: zrec1, zrec2, step [km] and the surface switch.
+void check_receivers(const DataLine& d, RunParams& par) {
+  par.zrec1 = d.scaled(0, 1000.0);
+  par.zrec2 = d.scaled(1, 1000.0);
+  par.dzrec = d.scaled(2, 1000.0);
+  par.surfwater = d.integer(3);
+  if (par.zrec1 < 0.0 || par.zrec2 < 0.0) d.fail(msg::ERR_NEG_ZREC);
+  if (par.zrec1 > ZMAX || par.zrec2 > ZMAX) d.fail(msg::ERR_DEPTH_RANGE);
+  // Count truncated toward zero; no receiver depth at all when it is below 1 (negative counts
+  // included) or not finite (e.g. a zero step).
+  const double q = (par.zrec2 - par.zrec1) / par.dzrec + 1.0;
+  if (!std::isfinite(q) || !(q >= 1.0)) {
+    par.nzrec = 0;
+  } else if (q >= static_cast<double>(INT_MAX)) {
+    d.fail(msg::ERR_NZREC_MAX);
+  } else {
+    par.nzrec = static_cast<int>(q);
+  }
+  if (par.nzrec > 1) par.dzrec = (par.zrec2 - par.zrec1) / static_cast<double>(par.nzrec - 1);
+}
+
+// Distances: nr, first and last distance [km], samp_ratio.
+void check_distances(const DataLine& d, RunParams& par) {
+  par.nr = d.integer(0);
+  const double ra = d.scaled(1, 1000.0);
+  const double rb = d.scaled(2, 1000.0);
+  par.samp_ratio = d.real(3);
+  if (par.samp_ratio < 1.0) d.fail(msg::ERR_SAMP_RATIO);
+  par.r1 = std::min(ra, rb);
+  par.r2 = std::max(ra, rb);
+  if (par.r1 < 0.0 || par.r2 < 0.0 || par.nr < 1) d.fail(msg::ERR_NR);
+  if (par.nr > NRMAX) d.fail(msg::ERR_NR_MAX);
+  if (par.r2 > RMAX) d.fail(msg::ERR_DISTANCE_RANGE);
+  if (par.nr == 1 || par.r1 == par.r2) {
+    par.nr = 1;
+    par.r2 = par.r1;
+    par.r[0] = par.r1;
+    par.dr1 = 0.0;
+  } else if (par.nr == 2) {
+    par.r[0] = par.r1;
+    par.r[1] = par.r2;
+    par.dr1 = par.r2 - par.r1;
+  } else {
+    // Steps growing linearly from dr1 to samp_ratio*dr1.
+    par.dr1 = 2.0 * (par.r2 - par.r1) / (static_cast<double>(par.nr - 1) * (1.0 + par.samp_ratio));
+    par.r[0] = par.r1;
+    for (int i = 0; i <= par.nr - 2; ++i) {
+      par.r[i + 1] = par.r[i] + par.dr1 * (1.0 + static_cast<double>(i) * (par.samp_ratio - 1.0) /
+                                                      static_cast<double>(par.nr - 2));
+    }
+    // A huge sampling ratio (or a tiny range) makes the first steps vanish in rounding: the
+    // list must still increase strictly and end finite.
+    for (int i = 1; i < par.nr; ++i) {
+      const auto k = static_cast<std::size_t>(i);
+      if (!(par.r[k] > par.r[k - 1]) || !std::isfinite(par.r[k])) d.fail(msg::ERR_DISTANCE_STEPS);
+    }
+  }
+}
+
+// Source depths: nzs, first and last source depth [km].
+void check_sources(const DataLine& d, RunParams& par) {
+  par.nzs = d.integer(0);
+  const double za = d.scaled(1, 1000.0);
+  const double zb = d.scaled(2, 1000.0);
+  par.zs1 = std::min(za, zb);
+  par.zs2 = std::max(za, zb);
+  if (par.zs1 < 0.0 || par.zs2 < 0.0 || par.nzs < 1) d.fail(msg::ERR_NZS);
+  if (par.nzs > NZSMAX) d.fail(msg::ERR_NZS_MAX);
+  if (par.nzs == 1 || par.zs1 == par.zs2) {
+    par.nzs = 1;
+    par.dzs = 0.0;
+  } else {
+    par.dzs = (par.zs2 - par.zs1) / static_cast<double>(par.nzs - 1);
+    // A grid that starts at the surface starts half a step below it.
+    if (par.zs1 < par.dzs / 2.0) par.zs1 = par.dzs / 2.0;
+    par.zs2 = par.zs1 + static_cast<double>(par.nzs - 1) * par.dzs;
+  }
+  if (par.zs2 > ZMAX) d.fail(msg::ERR_DEPTH_RANGE);
+}
+
+// Time sampling: nt and the time window [days].
+void check_time(const DataLine& d, RunParams& par) {
+  par.nt = d.integer(0);
+  const double window = d.real(1);
+  if (window <= 0.0) d.fail(msg::ERR_TWINDOW);
+  if (par.nt <= 0) d.fail(msg::ERR_NT);
+  if (par.nt > NTMAX) d.fail(msg::ERR_NT_MAX);
+  par.twindow = window * 86400.0;
+  par.dt = par.nt > 2 ? par.twindow / static_cast<double>(par.nt - 1) : par.twindow;
+  // The spectra are sampled at the frequency step 1/(2 nt dt): both steps must be ordinary
+  // (normal, finite) numbers.
+  const double df = 1.0 / (2.0 * static_cast<double>(par.nt) * par.dt);
+  if (!std::isfinite(par.twindow) || !std::isnormal(par.dt) || !std::isnormal(df)) {
+    d.fail(msg::ERR_TWINDOW_RANGE);
+  }
+}
+
+// One profile line: index (ignored), depth [km], vp, vs [km/s], rho, etk, etm, alpha. `single`:
+// the profile has this line only (its depth is not used).
+ProfilePoint check_profile_point(const DataLine& d, bool single, double& buoymax) {
+  double etk = d.real(5);
+  double etm = d.real(6);
+  double alpha = d.real(7);
+  if (alpha > 1.0 || alpha <= 0.0) d.fail(msg::ERR_ALPHA);
+  const double rho = d.real(4);
+  const double depth = single ? 0.0 : d.scaled(1, 1000.0);
+  const double vp = d.scaled(2, 1000.0);
+  const double vs = d.scaled(3, 1000.0);
+  ProfilePoint p;
+  p.depth = depth;
+  p.rho = rho;
+  p.mu = rho * (vs * vs);
+  const double m = rho * (vp * vp);
+  if (!std::isfinite(p.mu)) d.fail_range(3);
+  if (!std::isfinite(m)) d.fail_range(2);
+  p.la = m - 2.0 * p.mu;
+  if (p.la <= 0.0) d.fail(msg::ERR_VPVS);
+  // A negative density with vp < sqrt(2) vs passes the test above with mu < 0.
+  if (rho <= 0.0) d.fail(msg::ERR_DENSITY);
+  // The model starts at the surface: a profile point above it has no meaning.
+  if (depth < 0.0) d.fail(msg::ERR_NEG_PROFILE_DEPTH);
+  if (depth > ZMAX) d.fail(msg::ERR_DEPTH_RANGE);
+  // No transient element when its viscosity is not positive or alpha = 1.
+  if (etk <= 0.0 || alpha == 1.0) {
+    etk = 0.0;
+    alpha = 1.0;
+  }
+  p.etk = etk;
+  p.alpha = alpha;
+  const double buoy = rho * G0 / (p.la + 2.0 * p.mu / 3.0);
+  if (!std::isfinite(buoy)) d.fail_range(4);
+  buoymax = std::max(buoymax, buoy);
+  if (etm < 0.0) etm = 0.0;
+  p.etm = etm;
+  return p;
+}
+
+// Every model layer needs a shear modulus: the layer matrices of the propagators divide by mu.
+// A fluid profile point (vs = 0) is fine inside a gradient towards a solid point (every model
+// layer there takes a centre value mu > 0); a gradient layer that is fluid at both ends, or a
+// fluid half-space, is not. `lines` holds the profile lines, for the message.
+void check_fluid_layers(const RunParams& par, const std::vector<DataLine>& lines) {
+  for (int i = 0; i < par.nprof; ++i) {
+    const auto a = static_cast<std::size_t>(i);
+    if (par.profile[a].mu != 0.0) continue;
+    if (i + 1 == par.nprof) lines[a].fail(msg::ERR_FLUID_LAYER);
+    const ProfilePoint& b = par.profile[a + 1];
+    if (b.depth > par.profile[a].depth && b.mu == 0.0) lines[a + 1].fail(msg::ERR_FLUID_LAYER);
+  }
+}
+
 }  // namespace
 
 RunParams read_input(std::istream& in, const std::string& name) {
   RunParams par;
   par.inputfile = name;
   LineReader rd{in, 0, {}};
-  int dist_line = 0;  // the distance line, named again by a check made at the end
-  std::string dist_text;
 
-  // ---- receiver depths ----------------------------------------------------------------------
-  {
-    const Tokens t = data_line(rd, 4, "receiver depths and surface switch");
-    par.zrec1 = scaled(rd, t, 0, 1000.0);
-    par.zrec2 = scaled(rd, t, 1, 1000.0);
-    par.dzrec = scaled(rd, t, 2, 1000.0);
-    par.surfwater = get_int(rd, t, 3);
-    if (par.zrec1 < 0.0 || par.zrec2 < 0.0) rd.fail(msg::ERR_NEG_ZREC);
-    if (par.zrec1 > ZMAX || par.zrec2 > ZMAX) rd.fail(msg::ERR_DEPTH_RANGE);
-    // Count truncated toward zero; no receiver depth at all when it is below 1 or not finite
-    // (e.g. a zero step).
-    const double q = (par.zrec2 - par.zrec1) / par.dzrec + 1.0;
-    if (!std::isfinite(q) || !(q >= 1.0)) {
-      par.nzrec = 0;
-    } else if (q >= static_cast<double>(INT_MAX)) {
-      rd.fail(msg::ERR_NZREC_MAX);
-    } else {
-      par.nzrec = static_cast<int>(q);
-    }
-    if (par.nzrec > 1) par.dzrec = (par.zrec2 - par.zrec1) / static_cast<double>(par.nzrec - 1);
-  }
+  check_receivers(read_line(rd, "rrri", "receiver depths and surface switch"), par);
+  const DataLine distances =
+      read_line(rd, "irrr", "number of distances, first and last distance, sampling ratio");
+  check_distances(distances, par);
+  check_sources(read_line(rd, "irr", "number of source depths, first and last source depth"), par);
+  check_time(read_line(rd, "ir", "number of time samples, time window"), par);
 
-  // ---- distances ----------------------------------------------------------------------------
-  {
-    const Tokens t = data_line(rd, 4, "number of distances, first and last distance, sampling ratio");
-    dist_line = rd.lineno;
-    dist_text = rd.text;
-    par.nr = get_int(rd, t, 0);
-    const double ra = scaled(rd, t, 1, 1000.0);
-    const double rb = scaled(rd, t, 2, 1000.0);
-    par.samp_ratio = get_real(rd, t, 3);
-    if (par.samp_ratio < 1.0) rd.fail(msg::ERR_SAMP_RATIO);
-    par.r1 = std::min(ra, rb);
-    par.r2 = std::max(ra, rb);
-    if (par.r1 < 0.0 || par.r2 < 0.0 || par.nr < 1) rd.fail(msg::ERR_NR);
-    if (par.nr > NRMAX) rd.fail(msg::ERR_NR_MAX);
-    if (par.r2 > RMAX) rd.fail(msg::ERR_DISTANCE_RANGE);
-    if (par.nr == 1 || par.r1 == par.r2) {
-      par.nr = 1;
-      par.r2 = par.r1;
-      par.r[0] = par.r1;
-      par.dr1 = 0.0;
-    } else if (par.nr == 2) {
-      par.r[0] = par.r1;
-      par.r[1] = par.r2;
-      par.dr1 = par.r2 - par.r1;
-    } else {
-      // Steps growing linearly from dr1 to samp_ratio*dr1.
-      par.dr1 = 2.0 * (par.r2 - par.r1) /
-                (static_cast<double>(par.nr - 1) * (1.0 + par.samp_ratio));
-      par.r[0] = par.r1;
-      for (int i = 0; i <= par.nr - 2; ++i) {
-        par.r[i + 1] = par.r[i] + par.dr1 * (1.0 + static_cast<double>(i) *
-                                                        (par.samp_ratio - 1.0) /
-                                                        static_cast<double>(par.nr - 2));
-      }
-      // A huge sampling ratio (or a tiny range) makes the first steps vanish in rounding:
-      // the list must still increase strictly and end finite.
-      for (int i = 1; i < par.nr; ++i) {
-        const auto k = static_cast<std::size_t>(i);
-        if (!(par.r[k] > par.r[k - 1]) || !std::isfinite(par.r[k])) rd.fail(msg::ERR_DISTANCE_STEPS);
-      }
-    }
-  }
+  // Accuracy and gravity factor: values out of their range are replaced.
+  par.accuracy = read_line(rd, "r", "accuracy").real(0);
+  if (par.accuracy <= 0.0 || par.accuracy >= 1.0) par.accuracy = 0.1;
+  par.gfactor = read_line(rd, "r", "gravity factor").real(0);
+  if (par.gfactor <= 0.001) par.gfactor = 0.0;
 
-  // ---- source depths ------------------------------------------------------------------------
+  // Output directory and the file-name roots of the 14 components.
   {
-    const Tokens t = data_line(rd, 3, "number of source depths, first and last source depth");
-    par.nzs = get_int(rd, t, 0);
-    const double za = scaled(rd, t, 1, 1000.0);
-    const double zb = scaled(rd, t, 2, 1000.0);
-    par.zs1 = std::min(za, zb);
-    par.zs2 = std::max(za, zb);
-    if (par.zs1 < 0.0 || par.zs2 < 0.0 || par.nzs < 1) rd.fail(msg::ERR_NZS);
-    if (par.nzs > NZSMAX) rd.fail(msg::ERR_NZS_MAX);
-    if (par.nzs == 1 || par.zs1 == par.zs2) {
-      par.nzs = 1;
-      par.dzs = 0.0;
-    } else {
-      par.dzs = (par.zs2 - par.zs1) / static_cast<double>(par.nzs - 1);
-      // A grid that starts at the surface starts half a step below it.
-      if (par.zs1 < par.dzs / 2.0) par.zs1 = par.dzs / 2.0;
-      par.zs2 = par.zs1 + static_cast<double>(par.nzs - 1) * par.dzs;
-    }
-    if (par.zs2 > ZMAX) rd.fail(msg::ERR_DEPTH_RANGE);
-  }
-
-  // ---- time sampling ------------------------------------------------------------------------
-  {
-    const Tokens t = data_line(rd, 2, "number of time samples, time window");
-    par.nt = get_int(rd, t, 0);
-    const double window = get_real(rd, t, 1);
-    if (window <= 0.0) rd.fail(msg::ERR_TWINDOW);
-    if (par.nt <= 0) rd.fail(msg::ERR_NT);
-    if (par.nt > NTMAX) rd.fail(msg::ERR_NT_MAX);
-    par.twindow = window * 86400.0;
-    par.dt = par.nt > 2 ? par.twindow / static_cast<double>(par.nt - 1) : par.twindow;
-    // The spectra are sampled at the frequency step 1/(2 nt dt): both steps must be ordinary
-    // (normal, finite) numbers.
-    const double df = 1.0 / (2.0 * static_cast<double>(par.nt) * par.dt);
-    if (!std::isfinite(par.twindow) || !std::isnormal(par.dt) || !std::isnormal(df)) {
-      rd.fail(msg::ERR_TWINDOW_RANGE);
-    }
-  }
-
-  // ---- accuracy and gravity factor ----------------------------------------------------------
-  {
-    const Tokens t = data_line(rd, 1, "accuracy");
-    par.accuracy = get_real(rd, t, 0);
-    if (par.accuracy <= 0.0 || par.accuracy >= 1.0) par.accuracy = 0.1;
-  }
-  {
-    const Tokens t = data_line(rd, 1, "gravity factor");
-    par.gfactor = get_real(rd, t, 0);
-    if (par.gfactor <= 0.001) par.gfactor = 0.0;
-  }
-
-  // ---- output directory and file-name roots -------------------------------------------------
-  {
-    const Tokens t = data_line(rd, 1, "output directory");
-    par.outdir = get_text(rd, t, 0);
-    if (par.outdir.empty()) rd.fail(msg::ERR_OUTDIR);
+    const DataLine d = read_line(rd, "t", "output directory");
+    par.outdir = d.text_value(0);
+    if (par.outdir.empty()) d.fail(msg::ERR_OUTDIR);
   }
   {
     static constexpr int first[3] = {UZ, SZZ, TR};
-    static constexpr int count[3] = {3, 6, 5};
+    static constexpr const char* kinds[3] = {"ttt", "tttttt", "ttttt"};
     static constexpr const char* what[3] = {"file-name roots of Uz, Ur, Ut",
                                             "file-name roots of Szz, Srr, Stt, Szr, Srt, Stz",
                                             "file-name roots of Tr, Tt, Rot, Gd, Gr"};
     for (int g = 0; g < 3; ++g) {
-      const Tokens t = data_line(rd, static_cast<std::size_t>(count[g]), what[g]);
-      for (int k = 0; k < count[g]; ++k) {
-        par.fileroot[static_cast<std::size_t>(first[g] + k)] =
-            get_text(rd, t, static_cast<std::size_t>(k));
-      }
+      const DataLine d = read_line(rd, kinds[g], what[g]);
+      for (std::size_t k = 0; k < d.str.size(); ++k)
+        par.fileroot[static_cast<std::size_t>(first[g]) + k] = d.text_value(k);
     }
   }
 
-  // ---- earth-model profile ------------------------------------------------------------------
+  // The earth-model profile.
   {
-    const Tokens t = data_line(rd, 1, "number of profile lines");
-    par.nprof = get_int(rd, t, 0);
-    if (par.nprof > LMAX) rd.fail(msg::ERR_LMAX);
-    if (par.nprof <= 0) rd.fail(msg::ERR_NPROF);
+    const DataLine d = read_line(rd, "i", "number of profile lines");
+    par.nprof = d.integer(0);
+    if (par.nprof > LMAX) d.fail(msg::ERR_LMAX);
+    if (par.nprof <= 0) d.fail(msg::ERR_NPROF);
   }
   par.buoymax = 0.0;
-  par.profile.resize(static_cast<std::size_t>(par.nprof));
-  // Number and text of each profile line, for the checks made on the whole profile.
-  std::vector<int> prof_line(static_cast<std::size_t>(par.nprof));
-  std::vector<std::string> prof_text(static_cast<std::size_t>(par.nprof));
+  std::vector<DataLine> lines;
   for (int i = 0; i < par.nprof; ++i) {
-    const Tokens t = data_line(rd, 8,
-                               "profile line " + std::to_string(i + 1) + " of " +
-                                   std::to_string(par.nprof) +
-                                   " (index, depth, vp, vs, rho, etk, etm, alpha)");
-    prof_line[static_cast<std::size_t>(i)] = rd.lineno;
-    prof_text[static_cast<std::size_t>(i)] = rd.text;
-    (void)get_int(rd, t, 0);  // the index is read and ignored
-    (void)get_real(rd, t, 1);
-    (void)get_real(rd, t, 2);
-    (void)get_real(rd, t, 3);
-    const double rho = get_real(rd, t, 4);
-    double etk = get_real(rd, t, 5);
-    double etm = get_real(rd, t, 6);
-    double alpha = get_real(rd, t, 7);
-    if (alpha > 1.0 || alpha <= 0.0) rd.fail(msg::ERR_ALPHA);
-    // The depth of a single profile line is not used (it becomes 0 below).
-    const double depth = par.nprof == 1 ? 0.0 : scaled(rd, t, 1, 1000.0);
-    const double vp = scaled(rd, t, 2, 1000.0);
-    const double vs = scaled(rd, t, 3, 1000.0);
-    ProfilePoint& p = par.profile[static_cast<std::size_t>(i)];
-    p.depth = depth;
-    p.rho = rho;
-    p.mu = rho * (vs * vs);
-    const double m = rho * (vp * vp);
-    if (!std::isfinite(p.mu)) rd.fail(std::string(msg::ERR_NOT_FINITE) + t.v[3] + value_ref(3));
-    if (!std::isfinite(m)) rd.fail(std::string(msg::ERR_NOT_FINITE) + t.v[2] + value_ref(2));
-    p.la = m - 2.0 * p.mu;
-    if (p.la <= 0.0) rd.fail(msg::ERR_VPVS);
-    // A negative density with vp < sqrt(2) vs passes the test above with mu < 0.
-    if (rho <= 0.0) rd.fail(msg::ERR_DENSITY);
-    // The model starts at the surface: a profile point above it has no meaning.
-    if (depth < 0.0) rd.fail(msg::ERR_NEG_PROFILE_DEPTH);
-    if (depth > ZMAX) rd.fail(msg::ERR_DEPTH_RANGE);
-    // No transient element when its viscosity is not positive or alpha = 1.
-    if (etk <= 0.0 || alpha == 1.0) {
-      etk = 0.0;
-      alpha = 1.0;
-    }
-    p.etk = etk;
-    p.alpha = alpha;
-    const double buoy = rho * G0 / (p.la + 2.0 * p.mu / 3.0);
-    if (!std::isfinite(buoy)) rd.fail(std::string(msg::ERR_NOT_FINITE) + t.v[4] + value_ref(4));
-    par.buoymax = std::max(par.buoymax, buoy);
-    if (etm < 0.0) etm = 0.0;
-    p.etm = etm;
+    lines.push_back(read_line(rd, "irrrrrrr",
+                              "profile line " + std::to_string(i + 1) + " of " +
+                                  std::to_string(par.nprof) +
+                                  " (index, depth, vp, vs, rho, etk, etm, alpha)"));
+    par.profile.push_back(check_profile_point(lines.back(), par.nprof == 1, par.buoymax));
   }
-  // A single profile point is a homogeneous half-space from the surface down.
-  if (par.nprof == 1) par.profile[0].depth = 0.0;
-
-  // Every model layer needs a shear modulus: the layer matrices of the propagators divide by
-  // mu. A fluid profile point (vs = 0) is fine inside a gradient towards a solid point (every
-  // model layer there takes a centre value mu > 0); a gradient layer that is fluid at both
-  // ends, or a fluid half-space, is not.
-  for (int i = 0; i < par.nprof; ++i) {
-    const auto a = static_cast<std::size_t>(i);
-    if (par.profile[a].mu != 0.0) continue;
-    if (i + 1 == par.nprof) fail_line(msg::ERR_FLUID_LAYER, prof_line[a], prof_text[a]);
-    const ProfilePoint& b = par.profile[a + 1];
-    if (b.depth > par.profile[a].depth && b.mu == 0.0) {
-      fail_line(msg::ERR_FLUID_LAYER, prof_line[a + 1], prof_text[a + 1]);
-    }
-  }
+  check_fluid_layers(par, lines);
 
   // A single distance 0 at the source depth leaves no length scale: the smoothing length and
   // the centre distance that set the wavenumber step are both 0.
   if (par.nr == 1 && par.r[0] == 0.0) {
     for (int j = 0; j < par.nzs; ++j)
-      if (receiver_at_depth(par, par.zs(j))) fail_line(msg::ERR_NO_LENGTH_SCALE, dist_line, dist_text);
+      if (receiver_at_depth(par, par.zs(j))) distances.fail(msg::ERR_NO_LENGTH_SCALE);
   }
   return par;
 }
