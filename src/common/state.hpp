@@ -15,9 +15,18 @@
 
 namespace tirax {
 
+// The six material parameters of a layer, in the order of the model listing, the table
+// headers and the records of the collection file: la, mu [Pa], rho [kg/m^3], etk, etm [Pa*s],
+// alpha. ProfilePoint::params and LayerModel::FIELD below give them in this order; every
+// routine that lists the parameters of a layer goes through them.
+enum LayerParam : int { P_LA = 0, P_MU, P_RHO, P_ETK, P_ETM, P_ALPHA, NPARAM };
+using LayerParams = std::array<double, NPARAM>;
+
 // One line of the earth-model profile, in SI units after conversion.
 struct ProfilePoint {
   double depth = 0, la = 0, mu = 0, rho = 0, etk = 0, etm = 0, alpha = 1;
+
+  LayerParams params() const { return {la, mu, rho, etk, etm, alpha}; }
 };
 
 // Run parameters read from the input file (SI units, after all adjustments).
@@ -59,6 +68,20 @@ struct LayerModel {
   int nlay = 0;
   std::array<double, LMAX> thick{}, la{}, mu{}, rho{}, etk{}, etm{}, alpha{};
   std::array<bool, LMAX> elastic{};
+
+  // The parameter arrays in the LayerParam order.
+  using Field = std::array<double, LMAX> LayerModel::*;
+  static constexpr std::array<Field, NPARAM> FIELD = {&LayerModel::la,  &LayerModel::mu,
+                                                      &LayerModel::rho, &LayerModel::etk,
+                                                      &LayerModel::etm, &LayerModel::alpha};
+  LayerParams params(int l) const {
+    LayerParams x;
+    for (int p = 0; p < NPARAM; ++p) x[p] = (this->*FIELD[p])[static_cast<std::size_t>(l)];
+    return x;
+  }
+  void set_params(int l, const LayerParams& x) {
+    for (int p = 0; p < NPARAM; ++p) (this->*FIELD[p])[static_cast<std::size_t>(l)] = x[p];
+  }
 };
 
 // Computational sublayers for one (zrec, zs). hsub[nsub-1] = 0 (half-space part).

@@ -19,11 +19,7 @@ void put_le(std::string& buf, T v) {
 }
 
 void put_layer(std::string& buf, const LayerModel& model, int l) {
-  const auto i = static_cast<std::size_t>(l);
-  for (double v : {model.la[i], model.mu[i], model.rho[i], model.etk[i], model.etm[i],
-                   model.alpha[i]}) {
-    put_f64(buf, v);
-  }
+  for (double v : model.params(l)) put_f64(buf, v);
 }
 
 }  // namespace

@@ -583,10 +583,9 @@ void check_singular_geometry(const RunParams& par, const LayerModel& model) {
 void check_model_values(const LayerModel& model) {
   for (int l = 0; l < model.nlay; ++l) {
     const auto i = static_cast<std::size_t>(l);
-    const double v[] = {model.thick[i], model.la[i],  model.mu[i],   model.rho[i],
-                        model.etk[i],   model.etm[i], model.alpha[i]};
-    bool ok = model.la[i] > 0.0 && model.mu[i] > 0.0 && model.rho[i] > 0.0;
-    for (double x : v) ok = ok && std::isfinite(x);
+    bool ok = std::isfinite(model.thick[i]) && model.la[i] > 0.0 && model.mu[i] > 0.0 &&
+              model.rho[i] > 0.0;
+    for (double x : model.params(l)) ok = ok && std::isfinite(x);
     if (!ok) {
       throw TiraxError(std::string(msg::ERR_MODEL_NOT_FINITE) + "\n" + msg::AT_MODEL_LAYER +
                        std::to_string(l + 1));

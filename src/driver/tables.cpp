@@ -55,12 +55,8 @@ void append_int(std::string& line, long long v) {
 }
 
 std::string params_line(double z, const LayerModel& model, int l) {
-  const auto i = static_cast<std::size_t>(l);
   std::string s = fmt::E(z, 13, 6);
-  for (double v : {model.la[i], model.mu[i], model.rho[i], model.etk[i], model.etm[i],
-                   model.alpha[i]}) {
-    s += fmt::E(v, 13, 6);
-  }
+  for (double v : model.params(l)) s += fmt::E(v, 13, 6);
   return s;
 }
 

@@ -8,14 +8,6 @@
 #include "common/fortran_format.hpp"
 
 namespace tirax {
-namespace {
-
-std::array<double, NPARAM> params_of(const ProfilePoint& p) {
-  return {p.la, p.mu, p.rho, p.etk, p.etm, p.alpha};
-}
-
-}  // namespace
-
 GradientLayers build_gradient_layers(const RunParams& par) {
   GradientLayers gl;
   gl.ngrad = 0;
@@ -28,30 +20,24 @@ GradientLayers build_gradient_layers(const RunParams& par) {
       GradientLayer& e = gl.g[static_cast<std::size_t>(gl.ngrad)];
       e.ztop = a.depth;
       e.zbot = b.depth;
-      e.top = params_of(a);
-      e.bot = params_of(b);
+      e.top = a.params();
+      e.bot = b.params();
       ++gl.ngrad;
     }
   }
   GradientLayer& hs = gl.g[static_cast<std::size_t>(gl.ngrad)];
   hs.ztop = par.profile.back().depth;
   hs.zbot = hs.ztop;
-  hs.top = params_of(par.profile.back());
+  hs.top = par.profile.back().params();
   hs.bot = hs.top;
   ++gl.ngrad;
   return gl;
 }
 
 int discretize_model(const GradientLayers& gl, LayerModel& model, std::ostream& listing) {
-  auto set_layer = [&model](int l, double thick, const std::array<double, NPARAM>& x) {
-    const auto i = static_cast<std::size_t>(l);
-    model.thick[i] = thick;
-    model.la[i] = x[P_LA];
-    model.mu[i] = x[P_MU];
-    model.rho[i] = x[P_RHO];
-    model.etk[i] = x[P_ETK];
-    model.etm[i] = x[P_ETM];
-    model.alpha[i] = x[P_ALPHA];
+  auto set_layer = [&model](int l, double thick, const LayerParams& x) {
+    model.thick[static_cast<std::size_t>(l)] = thick;
+    model.set_params(l, x);
   };
 
   int c = 0;  // model layers made so far
@@ -59,7 +45,7 @@ int discretize_model(const GradientLayers& gl, LayerModel& model, std::ostream& 
     const GradientLayer& e = gl.g[static_cast<std::size_t>(i)];
     const double H = e.zbot - e.ztop;
     // Relative change of each parameter across the layer.
-    std::array<double, NPARAM> d{};
+    LayerParams d{};
     for (int p = 0; p < NPARAM; ++p) {
       const double sum = e.bot[p] + e.top[p];
       d[p] = sum > 0.0 ? 2.0 * std::fabs(e.bot[p] - e.top[p]) / sum : 0.0;
@@ -77,7 +63,7 @@ int discretize_model(const GradientLayers& gl, LayerModel& model, std::ostream& 
       ++c;
       if (c >= LMAX) return 1;
       // Value of the linear profile at the centre of the new layer.
-      std::array<double, NPARAM> x{};
+      LayerParams x{};
       for (int p = 0; p < NPARAM; ++p) {
         x[p] = e.top[p] + (e.bot[p] - e.top[p]) * (static_cast<double>(s) - 0.5) * h / H;
       }
@@ -97,10 +83,9 @@ int discretize_model(const GradientLayers& gl, LayerModel& model, std::ostream& 
           << "  etk(Pa*s) " << "  etm(Pa*s) " << "   alpha" << '\n';
   for (int j = 0; j < model.nlay; ++j) {
     const auto i = static_cast<std::size_t>(j);
-    listing << fmt::I(j + 1, 4) << fmt::F(model.thick[i], 11, 4) << fmt::E(model.la[i], 12, 4)
-            << fmt::E(model.mu[i], 12, 4) << fmt::E(model.rho[i], 12, 4)
-            << fmt::E(model.etk[i], 12, 4) << fmt::E(model.etm[i], 12, 4)
-            << fmt::E(model.alpha[i], 12, 4) << '\n';
+    listing << fmt::I(j + 1, 4) << fmt::F(model.thick[i], 11, 4);
+    for (double v : model.params(j)) listing << fmt::E(v, 12, 4);
+    listing << '\n';
   }
   return 0;
 }

@@ -12,13 +12,10 @@
 
 namespace tirax {
 
-// The six material parameters of a profile point, in this order in every packed array below.
-enum LayerParam : int { P_LA = 0, P_MU, P_RHO, P_ETK, P_ETM, P_ALPHA, NPARAM };
-
 struct GradientLayer {
   double ztop = 0, zbot = 0;            // [m]; zbot unused for the half-space entry
-  std::array<double, NPARAM> top{};     // la, mu, rho, etk, etm, alpha at ztop
-  std::array<double, NPARAM> bot{};     // the same at zbot (unused for the half-space entry)
+  LayerParams top{};                    // parameters at ztop (LayerParam order)
+  LayerParams bot{};                    // the same at zbot (unused for the half-space entry)
 };
 
 // ngrad entries, index 0..ngrad-1; entries 0..ngrad-2 are gradient layers, the last one the
