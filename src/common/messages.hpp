@@ -108,6 +108,28 @@ inline constexpr const char* ERR_INPUT_IS_DIR = "Error: the input file is a dire
 inline constexpr const char* ERR_READ_INPUT = "Error: cannot read input file: ";
 inline constexpr const char* ERR_TWINDOW_RANGE =
     "Error in input: time window out of range (time or frequency step not representable)!";
+inline constexpr const char* ERR_RHEOLOGY_RANGE =
+    "Error in input: time window too short for the viscosities (or viscosities too large): the "
+    "complex shear modulus of a model layer overflows at the complex frequencies of the run!";
+inline constexpr const char* ERR_BUOYANCY_GROWTH =
+    "Error in input: gravity factor too large for the layer model: the buoyancy modes of a layer "
+    "grow beyond exp(600) across it (gravity factor x rho g/K x thickness)!";
+inline constexpr const char* ERR_VPVS_EXTREME =
+    "Error in input: vp/vs above 1e6 (la/mu above 1e12): the shear terms of the propagators "
+    "vanish in rounding!";
+inline constexpr const char* ERR_MODULI_CONTRAST =
+    "Error in input: at the complex frequencies of the run the moduli of two model layers differ "
+    "by more than a factor 1e100 (a transient or relaxed modulus far below the others): the "
+    "propagators overflow!";
+inline constexpr const char* ERR_PARAM_CONTRAST =
+    "Error in input: la, mu or rho of two model layers differ by more than a factor 1e100: the "
+    "propagators overflow!";
+inline constexpr const char* ERR_BUOYANCY_CONTRAST =
+    "Error in input: with gravity the buoyancy wavenumbers rho g/K of two model layers may "
+    "differ by a factor 1e6 at most (the gravity terms of the weaker layer are lost in "
+    "rounding)!";
+inline constexpr const char* WITH_MODEL_LAYER = "  with model layer ";
+inline constexpr const char* WITH_MODEL_LAYERS = "  with model layers ";
 inline constexpr const char* ERR_DEPTH_RANGE =
     "Error in input: depth beyond the Earth's radius (6371 km)!";
 inline constexpr const char* ERR_DISTANCE_STEPS =
@@ -126,8 +148,9 @@ inline constexpr const char* ERR_SOURCE_AT_RECEIVER =
     "Error in input: a source depth equals a receiver depth at distance 0 in a viscoelastic "
     "layer (closer than 1e-6 m: the half-space solution is singular at the source)!";
 inline constexpr const char* ERR_NO_LENGTH_SCALE =
-    "Error in input: a single distance 0 at a receiver depth equal to a source depth leaves the "
-    "wavenumber integration without a length scale!";
+    "Error in input: no length scale for the wavenumber integration: a receiver depth within "
+    "1e-5 m of a source depth, the first distance below 1e-5 m and no distance step of 2e-6 m "
+    "(smoothing length below 1e-6 m)!";
 inline constexpr const char* AT_SOURCE_POINT = "  at source depth ";
 inline constexpr const char* AT_RECEIVER_POINT = " m, receiver depth ";
 inline constexpr const char* AT_INPUT_LINE = "  at input line ";

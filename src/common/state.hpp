@@ -29,6 +29,13 @@ struct ProfilePoint {
   LayerParams params() const { return {la, mu, rho, etk, etm, alpha}; }
 };
 
+// An input line: its number in the file (comments counted) and its text, kept for the checks
+// made after reading that name the line.
+struct InputRef {
+  int lineno = 0;
+  std::string text;
+};
+
 // Run parameters read from the input file (SI units, after all adjustments).
 struct RunParams {
   std::string inputfile;  // name as given (command line or prompt)
@@ -58,6 +65,8 @@ struct RunParams {
   int nprof = 0;
   std::vector<ProfilePoint> profile;
   double buoymax = 0;  // max over the profile of rho*g/(la + 2mu/3) [1/m]
+  // Lines named by the checks made on the layer model.
+  InputRef distance_line, time_line, gravity_line;
 
   double zrec(int i) const { return zrec1 + i * dzrec; }  // i = 0..nzrec-1
   double zs(int j) const { return zs1 + j * dzs; }        // j = 0..nzs-1

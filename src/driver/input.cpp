@@ -16,6 +16,8 @@
 #include "common/fortran_format.hpp"
 #include "common/messages.hpp"
 #include "model/layers.hpp"
+#include "model/rheology.hpp"
+#include "spectra/frequencies.hpp"
 #include "wavenumber/addback.hpp"
 #include "wavenumber/cdc3d0.hpp"
 
@@ -299,6 +301,28 @@ DataLine read_line(LineReader& rd, const char* kinds, const std::string& what) {
   return d;
 }
 
+// Every frequency quantity of a run is below this multiple of the frequency step.
+constexpr double FREQ_SPAN = 1.0e5;
+// Largest la/mu of a solid profile point: at la/mu = 1/eps (4.5e15) la + 2 mu rounds to la and
+// the P-SV layer matrices become singular; 1e12 keeps four digits of the shear terms.
+constexpr double LA_MU_MAX = 1.0e12;
+// Smallest smoothing length of the wavenumber integration [m]. The wavenumber samples reach
+// up to about 1e5 (pi/10)/rsmooth; the layer matrices of ordinary models give NaN from
+// k ~ 1e14 1/m on, so rsmooth must stay well above 1e-9 m.
+constexpr double RSMOOTH_MIN = 1.0e-6;
+// Largest ratio of la, mu or rho between two model layers. The propagators meet the stresses
+// of one layer (k mu) with the inverse of another's (1/(k mu)) in products of up to a few such
+// factors; contrasts of 1e150 overflow them.
+constexpr double PARAM_CONTRAST_MAX = 1.0e100;
+// With gravity: largest ratio between the buoyancy wavenumbers rho g/K of two model layers.
+// Gravity is switched on up to k = 1e6 times the largest of them; a layer whose own buoyancy
+// wavenumber is 1e10 times smaller sees its gravity modes merge with the elastic ones to the
+// last digit and the layer matrices turn into NaN.
+constexpr double BUOYANCY_CONTRAST_MAX = 1.0e6;
+// Largest growth exponent of the buoyancy modes across one model layer: exp(600) = 4e260 leaves
+// room for the mode vectors it multiplies before the largest double, 1.8e308.
+constexpr double BUOYANCY_GROWTH_MAX = 600.0;
+
 // The model is a flat half-space; a depth below the Earth's centre has no meaning.
 constexpr double ZMAX = 6371.0e3;  // Earth's radius [m]
 // Nor an epicentral distance beyond the antipode: pi times the Earth's radius, 20015 km.
@@ -328,11 +352,25 @@ std::array<int, 5> receivers_near(const RunParams& par, double z) {
   return idx;
 }
 
-// True when some receiver depth equals zs exactly.
-bool receiver_at_depth(const RunParams& par, double zs) {
-  for (int i : receivers_near(par, zs))
-    if (i >= 0 && par.zrec(i) == zs) return true;
-  return false;
+// The smoothing length rsmooth = max(dr1/2, 0.1 sqrt(dz^2 + r^2)) of the wavenumber integration
+// (driver/weights.cpp) sets its wavenumber scale; its smallest value in a run belongs to the
+// first (smallest) distance and the receiver depth nearest to a source depth. Below
+// RSMOOTH_MIN (0 for a single distance 0 at a source depth) the wavenumbers it asks for lie
+// beyond what the kernels can evaluate.
+void check_length_scale(const RunParams& par) {
+  const double rs_min = par.dr1 / 2.0;
+  const double r = par.r[0];
+  for (int j = 0; j < par.nzs; ++j) {
+    const double zs = par.zs(j);
+    for (int i : receivers_near(par, zs)) {
+      if (i < 0) continue;
+      const double dz = par.zrec(i) - zs;
+      const double rsmooth = std::max(rs_min, 0.1 * std::sqrt(dz * dz + r * r));
+      if (!(rsmooth >= RSMOOTH_MIN)) {
+        fail_line(msg::ERR_NO_LENGTH_SCALE, par.distance_line.lineno, par.distance_line.text);
+      }
+    }
+  }
 }
 
 // ---- checking: the meaning of each data line, in SI units -----------------------------------
@@ -427,9 +465,12 @@ void check_time(const DataLine& d, RunParams& par) {
   par.twindow = window * 86400.0;
   par.dt = par.nt > 2 ? par.twindow / static_cast<double>(par.nt - 1) : par.twindow;
   // The spectra are sampled at the frequency step 1/(2 nt dt): both steps must be ordinary
-  // (normal, finite) numbers.
+  // (normal, finite) numbers, and so must every frequency of the run. The largest ones are the
+  // highest complex frequency, 2 pi (2 NFMAX - 1) df (about 1.3e4 df), and the corner of the
+  // anti-alias filter, 20 (NFMAX - 1) df (about 2.0e4 df); both lie below FREQ_SPAN df.
   const double df = 1.0 / (2.0 * static_cast<double>(par.nt) * par.dt);
-  if (!std::isfinite(par.twindow) || !std::isnormal(par.dt) || !std::isnormal(df)) {
+  if (!std::isfinite(par.twindow) || !std::isnormal(par.dt) || !std::isnormal(df) ||
+      !std::isfinite(FREQ_SPAN * df)) {
     d.fail(msg::ERR_TWINDOW_RANGE);
   }
 }
@@ -456,6 +497,7 @@ ProfilePoint check_profile_point(const DataLine& d, bool single, double& buoymax
   if (p.la <= 0.0) d.fail(msg::ERR_VPVS);
   // A negative density with vp < sqrt(2) vs passes the test above with mu < 0.
   if (rho <= 0.0) d.fail(msg::ERR_DENSITY);
+  if (p.mu > 0.0 && p.la > LA_MU_MAX * p.mu) d.fail(msg::ERR_VPVS_EXTREME);
   // The model starts at the surface: a profile point above it has no meaning.
   if (depth < 0.0) d.fail(msg::ERR_NEG_PROFILE_DEPTH);
   if (depth > ZMAX) d.fail(msg::ERR_DEPTH_RANGE);
@@ -500,13 +542,21 @@ RunParams read_input(std::istream& in, const std::string& name) {
       read_line(rd, "irrr", "number of distances, first and last distance, sampling ratio");
   check_distances(distances, par);
   check_sources(read_line(rd, "irr", "number of source depths, first and last source depth"), par);
-  check_time(read_line(rd, "ir", "number of time samples, time window"), par);
+  {
+    const DataLine d = read_line(rd, "ir", "number of time samples, time window");
+    check_time(d, par);
+    par.time_line = {d.lineno, d.text};
+  }
 
   // Accuracy and gravity factor: values out of their range are replaced.
   par.accuracy = read_line(rd, "r", "accuracy").real(0);
   if (par.accuracy <= 0.0 || par.accuracy >= 1.0) par.accuracy = 0.1;
-  par.gfactor = read_line(rd, "r", "gravity factor").real(0);
-  if (par.gfactor <= 0.001) par.gfactor = 0.0;
+  {
+    const DataLine d = read_line(rd, "r", "gravity factor");
+    par.gfactor = d.real(0);
+    if (par.gfactor <= 0.001) par.gfactor = 0.0;
+    par.gravity_line = {d.lineno, d.text};
+  }
 
   // Output directory and the file-name roots of the 14 components.
   {
@@ -545,12 +595,8 @@ RunParams read_input(std::istream& in, const std::string& name) {
   }
   check_fluid_layers(par, lines);
 
-  // A single distance 0 at the source depth leaves no length scale: the smoothing length and
-  // the centre distance that set the wavenumber step are both 0.
-  if (par.nr == 1 && par.r[0] == 0.0) {
-    for (int j = 0; j < par.nzs; ++j)
-      if (receiver_at_depth(par, par.zs(j))) distances.fail(msg::ERR_NO_LENGTH_SCALE);
-  }
+  par.distance_line = {distances.lineno, distances.text};
+  check_length_scale(par);
   return par;
 }
 
@@ -591,6 +637,140 @@ void check_model_values(const LayerModel& model) {
                        std::to_string(l + 1));
     }
   }
+}
+
+// The complex shear modulus of a viscoelastic layer is a quotient formed without range reduction
+// (model/rheology.cpp): numerator times the conjugate denominator over its squared modulus. With
+// X = etm |s| and R = |alpha mu/(1 - alpha) + etk s| the largest intermediate products are about
+//   Maxwell body            mu X^2
+//   standard linear solid   mu R^2
+//   Burgers body            mu (R X)^2  (numerator R mu X times the denominator, about R X),
+// and |s| reaches 2 pi (2 NFMAX - 1) df ~ 1.3e4 df ~ 6.4e3/window: a window that is too short
+// for the viscosities, or viscosities too large for the window, overflow them (for mu = 3e10 Pa
+// and a Maxwell etm = 1e19 Pa s a window below about 6e-132 days; for a Burgers layer with
+// etk = 1e18 and etm = 1e19 Pa s one below about 1e-57 days; for one year, etk or etm above
+// about 1e140 Pa s). Long windows cannot overflow: small |s| only relaxes the layer. Rather
+// than a bound on these estimates, the check evaluates the rheology itself at every complex
+// frequency the run can use, so that what it accepts is exactly what the computation can do.
+void check_rheology_range(const RunParams& par, const LayerModel& model) {
+  bool viscous = false;
+  for (int l = 0; l < model.nlay; ++l) viscous = viscous || !model.elastic[static_cast<std::size_t>(l)];
+  if (!viscous) return;
+  const double df = 1.0 / (2.0 * static_cast<double>(par.nt) * par.dt);
+  const std::string at_time = std::string("\n") + msg::AT_INPUT_LINE +
+                              std::to_string(par.time_line.lineno) + ": " + par.time_line.text + "\n";
+  Moduli mod;
+  auto check = [&](cplx s, int mode) {
+    complex_moduli(model, s, mode, mod);
+    // Smallest and largest |la| and |mu| over the layers: the moduli at s must keep the
+    // contrast that check_contrasts asks of the elastic ones (a standard linear solid with a
+    // tiny alpha relaxes to alpha mu, for instance).
+    int lo[2] = {0, 0}, hi[2] = {0, 0};
+    for (int l = 0; l < model.nlay; ++l) {
+      const auto i = static_cast<std::size_t>(l);
+      const cplx la = mod.la_c[i], mu = mod.mu_c[i];
+      const bool ok = std::isfinite(la.real()) && std::isfinite(la.imag()) &&
+                      std::isfinite(mu.real()) && std::isfinite(mu.imag()) && mu != 0.0;
+      if (!ok) {
+        throw TiraxError(std::string(msg::ERR_RHEOLOGY_RANGE) + at_time + msg::WITH_MODEL_LAYER +
+                         std::to_string(l + 1));
+      }
+      const double a[2] = {std::abs(la), std::abs(mu)};
+      for (int p = 0; p < 2; ++p) {
+        const auto low = static_cast<std::size_t>(p == 0 ? lo[0] : lo[1]);
+        const auto high = static_cast<std::size_t>(p == 0 ? hi[0] : hi[1]);
+        const double vlo = std::abs(p == 0 ? mod.la_c[low] : mod.mu_c[low]);
+        const double vhi = std::abs(p == 0 ? mod.la_c[high] : mod.mu_c[high]);
+        if (a[p] < vlo) lo[p] = l;
+        if (a[p] > vhi) hi[p] = l;
+      }
+    }
+    for (int p = 0; p < 2; ++p) {
+      const auto low = static_cast<std::size_t>(lo[p]), high = static_cast<std::size_t>(hi[p]);
+      const double vlo = std::abs(p == 0 ? mod.la_c[low] : mod.mu_c[low]);
+      const double vhi = std::abs(p == 0 ? mod.la_c[high] : mod.mu_c[high]);
+      if (!(vhi <= PARAM_CONTRAST_MAX * vlo)) {
+        throw TiraxError(std::string(msg::ERR_MODULI_CONTRAST) + at_time + msg::WITH_MODEL_LAYERS +
+                         std::to_string(std::min(lo[p], hi[p]) + 1) + " and " +
+                         std::to_string(std::max(lo[p], hi[p]) + 1));
+      }
+    }
+  };
+  // The step refinement, at every nt; the fully relaxed state for nt = 2; the cut-off search
+  // and the frequency samples for nt >= 3.
+  check(refinement_frequency(df), 1);
+  if (par.nt == 2) check(cplx(0.0, 0.0), 0);
+  if (par.nt >= 3)
+    for (int j = 0; j < NPROBE; ++j) check(sample_frequency(df, j), 1);
+}
+
+// With gravity the P-SV layer matrices (kernels/kogmat.cpp) hold buoyancy modes that grow
+// across a layer like exp(q z/(k + gamma)); the exponent is largest for k -> 0, where it is
+// rho g' z / sqrt(kappa M) <= rho g' z / K (g' = gfactor g, K = la + 2 mu/3 the bulk modulus,
+// which the rheology keeps elastic, M = K + 4 mu/3 with Re mu >= 0). z runs over the thickness
+// of a layer, and in the half-space down to the deepest receiver or source. Beyond
+// BUOYANCY_GROWTH_MAX the modes, and then the results, overflow.
+void check_buoyancy_growth(const RunParams& par, const LayerModel& model) {
+  if (!(par.gfactor > 0.0)) return;
+  double deepest = std::max(par.zs1, par.zs2);
+  if (par.nzrec >= 1) deepest = std::max({deepest, par.zrec(0), par.zrec(par.nzrec - 1)});
+  double top = 0.0;  // top of the current model layer
+  for (int l = 0; l < model.nlay; ++l) {
+    const auto i = static_cast<std::size_t>(l);
+    const bool halfspace = l + 1 == model.nlay;
+    const double z = halfspace ? std::max(deepest - top, 0.0) : model.thick[i];
+    const double K = model.la[i] + 2.0 * model.mu[i] / 3.0;
+    const double growth = par.gfactor * (model.rho[i] * G0 / K) * z;
+    if (!(growth <= BUOYANCY_GROWTH_MAX)) {
+      throw TiraxError(std::string(msg::ERR_BUOYANCY_GROWTH) + "\n" + msg::AT_INPUT_LINE +
+                       std::to_string(par.gravity_line.lineno) + ": " + par.gravity_line.text +
+                       "\n" + msg::WITH_MODEL_LAYER + std::to_string(l + 1));
+    }
+    top += model.thick[i];
+  }
+}
+
+void check_contrasts(const RunParams& par, const LayerModel& model) {
+  auto ref = [](const char* problem, int a, int b) {
+    return std::string(problem) + "\n" + msg::WITH_MODEL_LAYERS + std::to_string(a + 1) + " and " +
+           std::to_string(b + 1);
+  };
+  // Indices of the smallest and the largest positive value of f over the model layers.
+  auto extremes = [&](auto f, int& lo, int& hi) {
+    lo = hi = -1;
+    for (int l = 0; l < model.nlay; ++l) {
+      const double v = f(static_cast<std::size_t>(l));
+      if (!(v > 0.0)) continue;
+      if (lo < 0 || v < f(static_cast<std::size_t>(lo))) lo = l;
+      if (hi < 0 || v > f(static_cast<std::size_t>(hi))) hi = l;
+    }
+  };
+  for (int p : {P_LA, P_MU, P_RHO}) {
+    int lo, hi;
+    extremes([&](std::size_t i) { return (model.*LayerModel::FIELD[static_cast<std::size_t>(p)])[i]; }, lo, hi);
+    if (lo >= 0 && !(model.params(hi)[p] <= PARAM_CONTRAST_MAX * model.params(lo)[p])) {
+      throw TiraxError(ref(msg::ERR_PARAM_CONTRAST, std::min(lo, hi), std::max(lo, hi)));
+    }
+  }
+  if (!(par.gfactor > 0.0)) return;
+  auto buoyancy = [&](std::size_t i) { return model.rho[i] * G0 / (model.la[i] + 2.0 * model.mu[i] / 3.0); };
+  int lo, hi;
+  extremes(buoyancy, lo, hi);
+  if (lo >= 0 && !(buoyancy(static_cast<std::size_t>(hi)) <=
+                   BUOYANCY_CONTRAST_MAX * buoyancy(static_cast<std::size_t>(lo)))) {
+    throw TiraxError(std::string(msg::ERR_BUOYANCY_CONTRAST) + "\n" + msg::AT_INPUT_LINE +
+                     std::to_string(par.gravity_line.lineno) + ": " + par.gravity_line.text + "\n" +
+                     msg::WITH_MODEL_LAYERS + std::to_string(std::min(lo, hi) + 1) + " and " +
+                     std::to_string(std::max(lo, hi) + 1));
+  }
+}
+
+void check_run(const RunParams& par, const LayerModel& model) {
+  check_model_values(model);
+  check_contrasts(par, model);
+  check_singular_geometry(par, model);
+  check_rheology_range(par, model);
+  check_buoyancy_growth(par, model);
 }
 
 RunParams read_input_file(const std::string& path) {

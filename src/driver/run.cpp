@@ -103,8 +103,7 @@ void build_model(const RunParams& par, LayerModel& model, std::ostream& listing)
   const GradientLayers grad = build_gradient_layers(par);
   listing << ' ' << msg::MODEL_TITLE << '\n';
   if (discretize_model(grad, model, listing) != 0) throw TiraxError(msg::ERR_LMAX);
-  check_model_values(model);
-  check_singular_geometry(par, model);
+  check_run(par, model);
 }
 
 void OutputSet::create(const RunParams& par, const LayerModel& model) {

@@ -23,6 +23,8 @@
 #include "driver/run.hpp"
 #include "driver/tables.hpp"
 #include "driver_test_util.hpp"
+#include "model/layers.hpp"
+#include "tiny_run.hpp"
 
 namespace tirax {
 namespace {
@@ -203,9 +205,13 @@ TEST(Hardening, MeaninglessModelsStopBeforeAnyOutput) {
     const char* what;
     std::vector<std::pair<int, std::string>> changes;  // index 10 = nprof: profile rebuilt
     std::string message;
-    int line;  // data index of the line named (-1: the model layer named in `tail`)
-    std::string tail = "";
+    int line;  // data index of the line named (-1: none)
+    std::string tail = "";  // what follows the line named (model layers, depths)
   };
+  const std::string layer1 = std::string("\n") + msg::WITH_MODEL_LAYER + "1";
+  const std::string layer2 = std::string("\n") + msg::WITH_MODEL_LAYER + "2";
+  const std::string layers12 = std::string("\n") + msg::WITH_MODEL_LAYERS + "1 and 2";
+  const std::string maxwell = "1 0.0 6.0 3.46 2700.0 0.0 1.0e19 1.0";  // a Maxwell half-space
   const Case cases[] = {
       {"vs = 0 everywhere", {{10, "1"}, {11, "1 " + fluid}}, msg::ERR_FLUID_LAYER, 11},
       {"fluid half-space", {{13, "3 20.0 1.5 0.0 1000.0 0 0 1"}}, msg::ERR_FLUID_LAYER, 13},
@@ -215,6 +221,32 @@ TEST(Hardening, MeaninglessModelsStopBeforeAnyOutput) {
       {"negative density", {{12, "2 20.0 1.0 3.46 -2700.0 0 0 1"}}, msg::ERR_DENSITY, 12},
       {"time step underflows", {{3, "2048 1e-310"}}, msg::ERR_TWINDOW_RANGE, 3},
       {"time window overflows", {{3, "3 1e305"}}, msg::ERR_TWINDOW_RANGE, 3},
+      // 20460 df, the anti-alias corner, overflows (df = 3.9e303 Hz).
+      {"frequencies overflow", {{3, "3 1e-309"}}, msg::ERR_TWINDOW_RANGE, 3},
+      // The complex shear modulus of the Burgers half-space overflows at the highest complex
+      // frequency (the run used to write the headers, then stop on NaN).
+      {"window of 1e-300 days", {{3, "3 1e-300"}}, msg::ERR_RHEOLOGY_RANGE, 3, layer2},
+      // Maxwell body, mu = 3.23e10 Pa, etm = 1e19 Pa s: mu (etm |s|)^2 passes 1.8e308 at a window
+      // of 6.6e-132 days (accepted just inside: InputsJustInsideTheLimitsGiveFiniteNumbers).
+      {"window just too short for etm", {{3, "3 5e-132"}, {10, "1"}, {11, maxwell}},
+       msg::ERR_RHEOLOGY_RANGE, 3, layer1},
+      // ... and for a window of a year at etm = 5.5e152 Pa s.
+      {"etm just too large for the window", {{10, "1"}, {11, "1 0.0 6.0 3.46 2700.0 0.0 1.0e153 1.0"}},
+       msg::ERR_RHEOLOGY_RANGE, 3, layer1},
+      // A standard linear solid with alpha = 1e-120 and a tiny etk relaxes to 1e-109 Pa, 1e119
+      // below the elastic layer above it.
+      {"relaxed modulus far below the others", {{13, "3 20.0 8.0 4.5 3300.0 1.0e-100 0.0 1e-120"}},
+       msg::ERR_MODULI_CONTRAST, 3, layers12},
+      // 20 km of rho g/K = 4.9e-7 1/m: the buoyancy modes grow by exp(608) at a factor 6.2e4.
+      {"gravity factor too large", {{5, "6.2e4"}}, msg::ERR_BUOYANCY_GROWTH, 5, layer1},
+      {"vp/vs above 1e6", {{5, "0"}, {13, "3 20.0 4.6e6 4.5 3300.0 1.0e18 1.0e19 0.5"}},
+       msg::ERR_VPVS_EXTREME, 13},
+      {"densities and moduli 1e101 apart",
+       {{5, "0"}, {11, "1 0.0 6.0 3.46 2.7e-98 0 0 1"}, {12, "2 20.0 6.0 3.46 2.7e-98 0 0 1"}},
+       msg::ERR_PARAM_CONTRAST, -1, layers12},
+      // A half-space 5.5e6 times softer than the layer above: its rho g/K is as much larger.
+      {"buoyancy wavenumbers 5.5e6 apart", {{13, "3 20.0 0.00341 0.00192 3300.0 1.0e18 1.0e19 0.5"}},
+       msg::ERR_BUOYANCY_CONTRAST, 5, layers12},
       {"source below the Earth's centre", {{2, "2 5.0 7000.0"}}, msg::ERR_DEPTH_RANGE, 2},
       {"receiver below the Earth's centre", {{0, "6400.0 6400.0 1.0 1"}}, msg::ERR_DEPTH_RANGE, 0},
       {"profile below the Earth's centre", {{13, "3 8000.0 8.0 4.5 3300.0 0 0 1"}}, msg::ERR_DEPTH_RANGE, 13},
@@ -239,6 +271,9 @@ TEST(Hardening, MeaninglessModelsStopBeforeAnyOutput) {
       // centre distance, hence no wavenumber step.
       {"one distance 0 at the source depth", {{0, "5.0 5.0 1.0 1"}, {1, "1 0.0 0.0 1"}, {2, "1 5.0 5.0"}},
        msg::ERR_NO_LENGTH_SCALE, 1},
+      // The same 5 um apart: a smoothing length of 0.5 um asks for wavenumbers beyond 1e10 1/m.
+      {"one distance 0 next to the source depth", {{0, "0 0 1 1"}, {1, "1 0 0 1"}, {2, "1 5e-9 5e-9"}},
+       msg::ERR_NO_LENGTH_SCALE, 1},
       // Found by the fuzzer (there 1e196 km): a distance so large that its square overflows
       // in the smoothing length, leaving no wavenumber step.
       {"distance beyond the antipode", {{1, "4 0.1 20016.0 2.0"}}, msg::ERR_DISTANCE_RANGE, 1},
@@ -261,7 +296,7 @@ TEST(Hardening, MeaninglessModelsStopBeforeAnyOutput) {
     const ProcessResult r = run_binary(tmp.path, "in.inp");
     EXPECT_NE(r.status, 0);
     const std::string tail =
-        c.line >= 0 ? at_line(file_line_of(c.line), d[static_cast<std::size_t>(c.line)]) : c.tail;
+        (c.line >= 0 ? at_line(file_line_of(c.line), d[static_cast<std::size_t>(c.line)]) : "") + c.tail;
     const std::string expected = "\n" + c.message + tail + "\n";
     EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
     EXPECT_EQ(snapshot(tmp.path), before);
@@ -285,6 +320,11 @@ TEST(Hardening, ExtremeButAcceptedInputsGiveFiniteTables) {
       // In an elastic receiver layer the output (layered minus homogeneous half-space) is
       // regular on the source point itself.
       {"distance 0 at the source depth, elastic layer", {{0, "5.0 5.0 1.0 1"}, {1, "3 0.0 30.0 1.0"}}},
+      // Just inside the limits of the checks (their other sides: MeaninglessModelsStopBeforeAnyOutput).
+      {"window of 1e-308 days, elastic model", {{3, "3 1e-308"}, {13, "3 20.0 8.0 4.5 3300.0 0 0 1"}}},
+      {"vp/vs just below 1e6", {{5, "0"}, {13, "3 20.0 4.4e6 4.5 3300.0 1.0e18 1.0e19 0.5"}}},
+      {"densities and moduli 1e99 apart",
+       {{5, "0"}, {11, "1 0.0 6.0 3.46 2.7e-95 0 0 1"}, {12, "2 20.0 6.0 3.46 2.7e-95 0 0 1"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -306,6 +346,47 @@ TEST(Hardening, ExtremeButAcceptedInputsGiveFiniteTables) {
       EXPECT_EQ(data.find("NaN"), std::string::npos) << name;
       EXPECT_EQ(data.find("Infinity"), std::string::npos) << name;
       EXPECT_EQ(data.find('*'), std::string::npos) << name;
+    }
+  }
+}
+
+// Inputs just inside the limits that are slow to run in full (a tiny window makes the cut-off
+// search run to 1024 frequencies; a smoothing length of 2 um many wavenumber samples): they
+// pass every check and the tiny run of the compute fuzz target, which evaluates the coseismic
+// response and the lowest and highest complex frequency of the run for real, gives finite
+// numbers. (Each was also run in full once: finite tables.)
+TEST(Hardening, InputsJustInsideTheLimitsGiveFiniteNumbers) {
+  const std::string maxwell = "1 0.0 6.0 3.46 2700.0 0.0 1.0e19 1.0";
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, std::string>> changes;
+  };
+  const Case cases[] = {
+      {"window just long enough for etm", {{3, "3 1e-131"}, {10, "1"}, {11, maxwell}}},
+      {"etm just small enough for the window", {{10, "1"}, {11, "1 0.0 6.0 3.46 2700.0 0.0 1.0e152 1.0"}}},
+      {"buoyancy modes growing by exp(588)", {{5, "6.0e4"}}},
+      {"buoyancy wavenumbers 3e5 apart", {{13, "3 20.0 0.01077 0.00606 3300.0 1.0e18 1.0e19 0.5"}}},
+      {"smoothing length 2 um", {{0, "0 0 1 1"}, {1, "1 0 0 1"}, {2, "1 2e-8 2e-8"}}},
+      {"source 1 mm below the receiver, elastic layer", {{0, "5 5 1 1"}, {1, "1 0 0 1"}, {2, "1 5.000001 5.000001"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto d = base_data_lines("./out/");
+    d[1] = "2 1.0 30.0 1.0";
+    d[2] = "1 5.0 5.0";
+    for (const auto& [i, l] : c.changes) d[static_cast<std::size_t>(i)] = l;
+    if (d[10] == "1") d.resize(12);
+    try {
+      const RunParams par = read_text(input_text(d));
+      LayerModel model;
+      std::ostringstream listing;
+      ASSERT_EQ(discretize_model(build_gradient_layers(par), model, listing), 0);
+      check_run(par, model);
+      tiny::tiny_run(par, model);
+    } catch (const TiraxError& e) {
+      ADD_FAILURE() << e.what();
+    } catch (const tiny::NonFinite& e) {
+      ADD_FAILURE() << "not finite: " << e.stage;
     }
   }
 }
