@@ -2,6 +2,7 @@
 // Fundamental types, build-time limits and physical constants shared by all subsystems.
 #include <array>
 #include <complex>
+#include <numbers>
 
 namespace tirax {
 
@@ -24,8 +25,28 @@ inline constexpr int NCOMP = 14;      // components
 inline constexpr double G0 = 9.82;                  // gravity [m/s^2]
 inline constexpr double FOURPIG = 8.38579e-10;      // 4*pi*G [SI]
 inline constexpr double RHO_WATER = 1000.0;         // surface water load [kg/m^3]
-inline constexpr double PI2_15 = 6.28318530717959;  // 2*pi with 15 significant digits
 inline constexpr double FREE_AIR = 3.0827185685135774e-06;  // free-air gradient [1/s^2]
+
+// ---- pi and 2 pi -----------------------------------------------------------------------------
+// The numerics use four spellings with distinct roles; the results depend on the exact digits
+// of each, so every use goes through one of these names and no literal is retyped.
+//
+// 2 pi written with 15 significant digits (the last one rounded): the spectral sampling (the
+// damping sigma = 2 pi df, the complex frequencies sigma + i 2 pi j df, the wavenumber limit
+// 4 pi/rc), the twiddle factors of the FFT and the period of the phase reduction in the
+// polynomial approximations of J0 and J1.
+inline constexpr double TWO_PI_15_DIGITS = 6.28318530717959;
+// 2 pi with 15 significant digits and the last one truncated: the normalisation 1/(2 pi) of
+// the source jump vectors.
+inline constexpr double TWO_PI_JUMP_TRUNCATED = 6.28318530717958;
+// 2 pi to full double precision (6.283185307179586): the closed-form point source (the
+// 1/(2 pi) of its potencies and the dip in radians).
+inline constexpr double TWO_PI_POINT_SOURCE = 2.0 * std::numbers::pi;
+// pi to full double precision: the phases x - (2n + 1) pi/4 and the amplitude sqrt(2/(pi x))
+// of the large-argument forms of the Bessel functions beyond their table.
+inline constexpr double PI_BESSEL_ASYMPTOTIC = std::numbers::pi;
+// Former name of TWO_PI_15_DIGITS, kept until its last users are renamed.
+inline constexpr double PI2_15 = TWO_PI_15_DIGITS;
 
 // ---- Source types (index t = 0..3) and components (index c = 0..13) -----------------------
 enum SourceType : int { EXPLOSION = 0, STRIKE_SLIP = 1, DIP_SLIP = 2, CLVD = 3 };

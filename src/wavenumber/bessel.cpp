@@ -3,15 +3,16 @@
 #include <cmath>
 
 #include "common/error.hpp"
+#include "common/types.hpp"
 #include "common/messages.hpp"
 
 namespace tirax {
 
 namespace {
 
-// The phase of the large-argument forms is reduced by this 15-digit value of 2*pi (not the full
-// precision one) before the cosine; fmod keeps the sign and is exact.
-constexpr double PHASE_PERIOD = 6.28318530717959;
+// The phase of the large-argument approximations is reduced by the 15-digit 2 pi
+// (TWO_PI_15_DIGITS, not the full precision one) before the cosine; fmod keeps the sign and is
+// exact.
 
 // Horner evaluation c[0] + c[1] y + ... + c[6] y^6, highest power first.
 inline double poly6(const double (&c)[7], double y) {
@@ -44,7 +45,7 @@ double j0_approx(double x) {
   }
   const double y = 3.0 / a;
   const double f0 = poly6(J0_AMP, y);
-  const double theta0 = std::fmod(a + poly6(J0_PHASE, y), PHASE_PERIOD);
+  const double theta0 = std::fmod(a + poly6(J0_PHASE, y), TWO_PI_15_DIGITS);
   return f0 * std::cos(theta0) / std::sqrt(a);
 }
 
@@ -56,7 +57,7 @@ double j1_approx(double x) {
   const double a = std::fabs(x);
   const double y = 3.0 / a;
   const double f1 = poly6(J1_AMP, y);
-  const double theta1 = std::fmod(a + poly6(J1_PHASE, y), PHASE_PERIOD);
+  const double theta1 = std::fmod(a + poly6(J1_PHASE, y), TWO_PI_15_DIGITS);
   const double j1 = f1 * std::cos(theta1) / std::sqrt(a);
   return x < 0.0 ? -j1 : j1;
 }

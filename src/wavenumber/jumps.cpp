@@ -4,16 +4,15 @@ namespace tirax {
 
 namespace {
 
-// The jump normalisation divides by 2*pi written as 6.28318530717958 (the last digit is
-// truncated, not rounded); this value is kept so that the tables reproduce exactly.
-constexpr double TWOPI_JUMP = 6.28318530717958;
+// The jump normalisation divides by 2 pi with its last digit truncated, not rounded
+// (TWO_PI_JUMP_TRUNCATED); this value is kept so that the tables reproduce exactly.
 
 // Fills one pair of jump arrays (8 quantities x 4 source types, [8*t + i]).
 void fill_jumps(double kscale, cplx la, cplx mu, std::array<cplx, 8 * NSRC>& j0,
                 std::array<cplx, 8 * NSRC>& j1) {
   j0.fill(cplx(0.0, 0.0));
   j1.fill(cplx(0.0, 0.0));
-  const double f = kscale / TWOPI_JUMP;
+  const double f = kscale / TWO_PI_JUMP_TRUNCATED;
   const cplx kappa = la + (2.0 / 3.0) * mu;
   const cplx m = la + 2.0 * mu;
   constexpr int U = 0, TAU = 3, V = 2, W = 4, T = 5;
