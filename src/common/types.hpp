@@ -45,8 +45,6 @@ inline constexpr double TWO_PI_POINT_SOURCE = 2.0 * std::numbers::pi;
 // pi to full double precision: the phases x - (2n + 1) pi/4 and the amplitude sqrt(2/(pi x))
 // of the large-argument forms of the Bessel functions beyond their table.
 inline constexpr double PI_BESSEL_ASYMPTOTIC = std::numbers::pi;
-// Former name of TWO_PI_15_DIGITS, kept until its last users are renamed.
-inline constexpr double PI2_15 = TWO_PI_15_DIGITS;
 
 // ---- Source types (index t = 0..3) and components (index c = 0..13) -----------------------
 enum SourceType : int { EXPLOSION = 0, STRIKE_SLIP = 1, DIP_SLIP = 2, CLVD = 3 };

@@ -21,7 +21,7 @@ void cfft(cplx* data, int nn, int isign) {
   // Danielson-Lanczos stages: blocks of length B = 2, 4, .., nn, half-length h.
   for (int B = 2; B <= nn; B *= 2) {
     const int h = B / 2;
-    const double theta = PI2_15 / static_cast<double>(isign * B);
+    const double theta = TWO_PI_15_DIGITS / static_cast<double>(isign * B);
     const double sh = std::sin(0.5 * theta);
     const double wpr = -2.0 * sh * sh;
     const double wpi = std::sin(theta);

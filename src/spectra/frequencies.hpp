@@ -12,8 +12,8 @@ namespace tirax {
 
 inline constexpr int NPROBE = 2 * NFMAX;  // frequency indices j = 0 .. NPROBE - 1 of a run
 
-inline double damping_sigma(double df) { return PI2_15 * df; }
+inline double damping_sigma(double df) { return TWO_PI_15_DIGITS * df; }
 inline cplx refinement_frequency(double df) { return cplx(damping_sigma(df), df); }
-inline cplx sample_frequency(double df, int j) { return cplx(damping_sigma(df), PI2_15 * j * df); }
+inline cplx sample_frequency(double df, int j) { return cplx(damping_sigma(df), TWO_PI_15_DIGITS * j * df); }
 
 }  // namespace tirax

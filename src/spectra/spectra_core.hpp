@@ -214,7 +214,7 @@ CutoffResult cutoff_search(SpectraView& v, Eval& eval, int ir1, int ir2, int nt,
   for (int mp = 1; mp < mmin; mp *= 2) ++nfirst;
   auto probe = [&](int p, auto& e) {
     const int mp = 1 << p;
-    e(1, p + 1, ir1, ir2, cplx(sigma, PI2_15 * (mp - 1) * df), nk, NKMAX, dk, accuracy);
+    e(1, p + 1, ir1, ir2, cplx(sigma, TWO_PI_15_DIGITS * (mp - 1) * df), nk, NKMAX, dk, accuracy);
   };
   evaluate_independent(eval, nfirst, probe);
   int m = 1;
@@ -275,9 +275,9 @@ void spectral_synthesis(SpectraView& v, Eval&& eval, int isp, int ir1, int ir2, 
   const double rc = (v.r[ir1] + v.r[ir2]) / 2.0 + geo.rsmooth[ir1];
   const double dk0 = PI_10 / std::sqrt(dz * dz + rc * rc);
   const double dkmin = accuracy * PI_10 / std::sqrt(v.hbot * v.hbot + rc * rc);
-  const double kmax = 2.0 * (PI2_15 / rc);
+  const double kmax = 2.0 * (TWO_PI_15_DIGITS / rc);
   const double df = 1.0 / (2.0 * nt * dt);
-  const double sigma = v.accurate ? SIGMA_ACCURATE * (PI2_15 * df) : PI2_15 * df;
+  const double sigma = v.accurate ? SIGMA_ACCURATE * (TWO_PI_15_DIGITS * df) : TWO_PI_15_DIGITS * df;
 
   // Wavenumber step: first on the coseismic response, then, from four times that step, on the
   // response at the lowest complex frequency sigma + i df.
@@ -320,7 +320,7 @@ void spectral_synthesis(SpectraView& v, Eval&& eval, int isp, int ir1, int ir2, 
   const CutoffResult cut = cutoff_search(v, eval, ir1, ir2, nt, df, sigma, nk, dk, accuracy);
   grn.ensure_slots(std::max(cut.nf, (nt + 1) / 2));
   evaluate_independent(eval, cut.nf, [&](int j, auto& e) {
-    e(1, j + 1, ir1, ir2, cplx(sigma, PI2_15 * j * df), nk, NKMAX, dk, accuracy);
+    e(1, j + 1, ir1, ir2, cplx(sigma, TWO_PI_15_DIGITS * j * df), nk, NKMAX, dk, accuracy);
   });
 
   TransformSetup ts;

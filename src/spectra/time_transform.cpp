@@ -19,7 +19,7 @@ void antialias_filter(cplx* w, const TransformSetup& ts) {
   double F = ts.fc / 0.05;
   double x = 0;
   for (;;) {
-    x = ts.exact ? 1.0 + ts.sigma / (PI2_15 * F) : 1.0 + ts.df / F;
+    x = ts.exact ? 1.0 + ts.sigma / (TWO_PI_15_DIGITS * F) : 1.0 + ts.df / F;
     double amax = 0, alast = 0;
     for (int j = 0; j < nf; ++j) {
       const double y = static_cast<double>(j) * ts.df / F;
@@ -45,7 +45,7 @@ void transform_series(cplx* ser, const TransformSetup& ts, TransformWork& work) 
   const int L = 2 * nf;
   const int mz = (ts.nt + 1) / 2;
   const double df = ts.df;
-  const double sigma = PI2_15 * df;
+  const double sigma = TWO_PI_15_DIGITS * df;
   const double dtp = 1.0 / (2.0 * nf * df);  // transform time step dt'
   const double weight = df * dtp;            // df * dt' = 1 / (2 nf)
   cplx* w = work.w.data();
@@ -88,7 +88,7 @@ void transform_series(cplx* ser, const TransformSetup& ts, TransformWork& work) 
 void set_exact_times(const TransformSetup& ts, TransformWork& work) {
   const int mz = (ts.nt + 1) / 2;
   const double sigma = ts.sigma;
-  const double omega1 = PI2_15 * ts.df;  // the frequency step of the spectra, in rad/s
+  const double omega1 = TWO_PI_15_DIGITS * ts.df;  // the frequency step of the spectra, in rad/s
   for (int n = 1; n <= 2 * mz - 1; ++n) {
     const double t = n * ts.dt;
     work.rot[n] = std::polar(1.0, omega1 * t);
@@ -118,7 +118,7 @@ void transform_series_exact(cplx* ser, const TransformSetup& ts, TransformWork& 
   const double df = ts.df;
   const double sigma = ts.sigma;
   constexpr double two_pi = 2.0 * std::numbers::pi;
-  const double period_df = two_pi / PI2_15;  // df T, T = 2 pi / w_1
+  const double period_df = two_pi / TWO_PI_15_DIGITS;  // df T, T = 2 pi / w_1
   const double tail_slope = period_df / (1.0 - std::exp(-sigma * period_df / df));
   cplx* w = work.w.data();
   cplx* g = work.g.data();
@@ -127,11 +127,11 @@ void transform_series_exact(cplx* ser, const TransformSetup& ts, TransformWork& 
   const cplx cos0 = ser[0];
   for (int j = 0; j < nf; ++j) w[j] = ser[j + 2] - cos0;
   if (ts.filter) antialias_filter(w, ts);
-  const cplx s_last(sigma, PI2_15 * (nf - 1) * df);
+  const cplx s_last(sigma, TWO_PI_15_DIGITS * (nf - 1) * df);
   const double a = ts.filter ? 0.0 : (s_last * w[nf - 1]).real();
   cplx sum0(0.0, 0.0);
   for (int j = 0; j < nf; ++j) {
-    const cplx sj(sigma, PI2_15 * j * df);
+    const cplx sj(sigma, TWO_PI_15_DIGITS * j * df);
     g[j] = w[j] / sj - a / (sj * sj);
     sum0 += j == 0 ? g[j] : 2.0 * g[j];
   }

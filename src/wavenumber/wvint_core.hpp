@@ -4,7 +4,6 @@
 // convergence schedule, and the conversion of the sums into the 14 components. tixwvint feeds
 // it with the layered-model kernels; tests feed it with kernels whose transforms are known.
 #include <cmath>
-#include <numbers>
 
 #include "common/context.hpp"
 #include "wavenumber/bessel.hpp"
@@ -57,7 +56,7 @@ inline void bessel_lookup(const BesselTable& tab, double x, double (&J)[5]) {
     const double* row = tab.j.data() + j;
     for (int n = 0; n < 5; ++n, row += BesselTable::NTAB) J[n] = row[1] * (1 - v) + row[0] * v;
   } else {
-    constexpr double pi = std::numbers::pi;
+    constexpr double pi = PI_BESSEL_ASYMPTOTIC;
     const double amp = std::sqrt(2 / (pi * x));
     for (int n = -1; n <= 3; ++n) J[n + 1] = amp * std::cos(x - (2 * n + 1) * pi / 4);
   }

@@ -16,6 +16,9 @@
 namespace tirax {
 namespace {
 
+// The closed-form point source divides by the double nearest to 2 pi, 6.283185307179586.
+static_assert(TWO_PI_POINT_SOURCE == 6.283185307179586);
+
 struct RefRow {
   double in[10];
   double out[12];
