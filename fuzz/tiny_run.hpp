@@ -15,8 +15,8 @@
 //     and the highest complex frequency the run can use (nt >= 3), each with the samples before
 //     its first convergence test and its coarse samples capped. Every other response the
 //     driver asks for is blended from these (the same values for the same (mode, s); in between
-//     the two frequencies linearly in the imaginary part), so the refinement converges at once
-//     and the spectra keep the size the real integrations give;
+//     the two frequencies with the weight 1 - |s_lo|/|s| of the highest one), so the refinement
+//     converges at once and the spectra keep the size the real integrations give;
 //   - then the check the run makes before writing a block, and the decimal scaling of the
 //     tables.
 #include <algorithm>
@@ -115,8 +115,9 @@ struct BoundedEvaluator {
         hi = lo;
       }
     }
-    const double span = s_hi.imag() - s_lo.imag();
-    const double w = span > 0 ? std::clamp((s.imag() - s_lo.imag()) / span, 0.0, 1.0) : 0.0;
+    // From the lowest towards the highest frequency like 1/|s|, as viscoelastic responses
+    // approach their high-frequency value: the cut-off search then ends where a real one would.
+    const double w = s_hi != s_lo ? std::clamp(1.0 - std::abs(s_lo) / std::abs(s), 0.0, 1.0) : 0.0;
     put([&](int t, int c, int i) { return (1.0 - w) * lo.v[t][c][i] + w * hi.v[t][c][i]; });
   }
 };
