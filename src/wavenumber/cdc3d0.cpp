@@ -17,7 +17,9 @@ struct Medium {
   cplx m1, m2, m3, m4, m5;
 };
 
-// Dip functions (real).
+// Dip functions (real): sin, cos, sin^2, cos^2, sin cos, sin 2dip, cos 2dip. These and the
+// geometry group below keep the names of the published point-source formulas, and each group
+// function starts by naming the ones it uses, so that its lines read like the paper's.
 struct Dip {
   double sd, cd, ss, cc, sc, s2, c2;
 };
@@ -94,19 +96,16 @@ void geometry(const Dip& dp, double x, double y, double d, Geometry& g) {
   g.Wz = g.Hz + cd;
 }
 
-#define TIRAX_GEOMETRY_NAMES                                                                  \
-  [[maybe_unused]] const double x = g.x, y = g.y, d = g.d, p = g.p, q = g.q, s = g.s, t = g.t, \
-                                xy = g.xy, x2 = g.x2, y2 = g.y2, d2 = g.d2, R2 = g.R2, R = g.R,  \
-                                R3 = g.R3, R5 = g.R5, A3 = g.A3, A5 = g.A5, B3 = g.B3,          \
-                                C3 = g.C3, Q = g.Q, Qx = g.Qx, Hy = g.Hy, Hz = g.Hz, Vy = g.Vy, \
-                                Vz = g.Vz, Wy = g.Wy, Wz = g.Wz;                                \
-  [[maybe_unused]] const double sd = dp.sd, cd = dp.cd, ss = dp.ss, cc = dp.cc, sc = dp.sc,     \
-                                s2 = dp.s2, c2 = dp.c2;
-
 // A group: the full-space part, for the real source (d = depth + z) and its image
 // (d = depth - z). Entries 10-12 are z-derivatives in the image geometry.
 void group_a(const Medium& me, const Dip& dp, const Geometry& g, const Pots& pot, Vec12& u) {
-  TIRAX_GEOMETRY_NAMES
+  // The names of the published formulas: the geometry group of the point and the dip
+  // functions.
+  const double x = g.x, y = g.y, d = g.d, p = g.p, q = g.q, s = g.s, t = g.t, xy = g.xy,
+               x2 = g.x2, R3 = g.R3, R5 = g.R5, A3 = g.A3, A5 = g.A5, B3 = g.B3, C3 = g.C3,
+               Q = g.Q, Qx = g.Qx, Hy = g.Hy, Hz = g.Hz, Vy = g.Vy, Vz = g.Vz, Wy = g.Wy,
+               Wz = g.Wz;
+  const double sd = dp.sd, cd = dp.cd, s2 = dp.s2, c2 = dp.c2;
   u.fill(ZERO);
   if (pot[0] != ZERO) {
     const cplx f = pot[0] / TWO_PI_POINT_SOURCE;
@@ -173,7 +172,13 @@ void group_a(const Medium& me, const Dip& dp, const Geometry& g, const Pots& pot
 // B group: first image part; needs the observation coordinate z itself.
 void group_b(const Medium& me, const Dip& dp, const Geometry& g, double z, const Pots& pot,
              Vec12& u) {
-  TIRAX_GEOMETRY_NAMES
+  // The names of the published formulas: the geometry group of the point and the dip
+  // functions.
+  const double x = g.x, y = g.y, d = g.d, p = g.p, q = g.q, xy = g.xy, x2 = g.x2, y2 = g.y2,
+               d2 = g.d2, R2 = g.R2, R = g.R, R3 = g.R3, R5 = g.R5, A3 = g.A3, A5 = g.A5,
+               B3 = g.B3, C3 = g.C3, Q = g.Q, Qx = g.Qx, Hy = g.Hy, Hz = g.Hz, Vy = g.Vy,
+               Vz = g.Vz, Wy = g.Wy, Wz = g.Wz;
+  const double sd = dp.sd, ss = dp.ss, sc = dp.sc;
   const double c = d + z;
   const double Rd = R + d;
   const double h12 = 1 / (R * Rd * Rd);
@@ -259,7 +264,12 @@ void group_b(const Medium& me, const Dip& dp, const Geometry& g, double z, const
 // C group: second image part, multiplied by z by the caller.
 void group_c(const Medium& me, const Dip& dp, const Geometry& g, double z, const Pots& pot,
              Vec12& u) {
-  TIRAX_GEOMETRY_NAMES
+  // The names of the published formulas: the geometry group of the point and the dip
+  // functions.
+  const double x = g.x, y = g.y, d = g.d, p = g.p, q = g.q, s = g.s, t = g.t, xy = g.xy,
+               x2 = g.x2, y2 = g.y2, d2 = g.d2, R2 = g.R2, R3 = g.R3, R5 = g.R5, A3 = g.A3,
+               A5 = g.A5, C3 = g.C3, Q = g.Q, Qx = g.Qx;
+  const double sd = dp.sd, cd = dp.cd, ss = dp.ss, sc = dp.sc, s2 = dp.s2, c2 = dp.c2;
   const double c = d + z;
   const double q2 = q * q;
   const double R7 = R5 * R2;
@@ -334,8 +344,6 @@ void group_c(const Medium& me, const Dip& dp, const Geometry& g, double z, const
     u[11] += f * (me.m4 * (3*d/R5*(2 + C5)) + me.m5 * (0.0));
   }
 }
-
-#undef TIRAX_GEOMETRY_NAMES
 
 }  // namespace
 
