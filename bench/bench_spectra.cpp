@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "spectra/cfft.hpp"
+#include "spectra/frequencies.hpp"
 #include "spectra/time_transform.hpp"
 
 namespace {
@@ -29,10 +30,10 @@ void BM_TransformSeries(benchmark::State& state) {
   ts.fc = (ts.nf - 1) * ts.df;
   ts.filter = state.range(1) != 0;
   std::vector<tirax::cplx> spectrum(tirax::NSLOT), ser(tirax::NSLOT);
-  const double sigma = 2.0 * M_PI * ts.df;
-  spectrum[0] = 1.0;
+  tirax::series_slot(spectrum.data(), -1) = 1.0;
   for (int j = 0; j < ts.nf; ++j)
-    spectrum[j + 2] = 1.0 + 0.5 / (tirax::cplx(sigma, 2.0 * M_PI * j * ts.df) + 0.01);
+    tirax::series_slot(spectrum.data(), j + 1) =
+        1.0 + 0.5 / (tirax::sample_frequency(ts.df, j) + 0.01);
   tirax::TransformWork work;
   for (auto _ : state) {
     ser = spectrum;

@@ -169,9 +169,14 @@ struct GreenBuffer {
   }
   cplx& at(int slot, int ir, int c, int t) { return data[index(slot, ir, c, t)]; }
   const cplx& at(int slot, int ir, int c, int t) const { return data[index(slot, ir, c, t)]; }
-  // Pointer to slot -1 of one series; element [slot + 1] is slot `slot`.
+  // Pointer to slot -1 of one series; its slots are reached through series_slot.
   cplx* series(int ir, int c, int t) { return &data[index(-1, ir, c, t)]; }
   const cplx* series(int ir, int c, int t) const { return &data[index(-1, ir, c, t)]; }
 };
+
+// Slot `slot` (-1 .. nslot-2) of a series of the buffer, given the pointer to its slot -1
+// (GreenBuffer::series): the one place that knows the offset of the slot numbering.
+inline cplx& series_slot(cplx* series, int slot) { return series[slot + 1]; }
+inline const cplx& series_slot(const cplx* series, int slot) { return series[slot + 1]; }
 
 }  // namespace tirax

@@ -16,10 +16,10 @@ namespace tirax {
 // Sample n is the double at position n-1 from the start of slot 1: the real part of slot
 // (n+1)/2 for odd n, the imaginary part of slot n/2 for even n.
 inline double& packed_sample(cplx* s, int n) {
-  return reinterpret_cast<double*>(s + 2)[n - 1];
+  return reinterpret_cast<double*>(&series_slot(s, 1))[n - 1];
 }
 inline double packed_sample(const cplx* s, int n) {
-  return reinterpret_cast<const double*>(s + 2)[n - 1];
+  return reinterpret_cast<const double*>(&series_slot(s, 1))[n - 1];
 }
 
 // Decimal scaling of (t, c) for distances 0..nr-1, in place on the packed series: sample 1 is

@@ -205,7 +205,7 @@ void RunUnits::job(Scheduler* sched, std::int64_t u, int k, Worker& w) {
         for (int ir = ir1; ir <= ir2; ++ir) {
           const cplx* from = buf.series(ir, c, t);
           cplx* to = U.series.series(ir, c, t);
-          for (int s = 1; s <= mz; ++s) to[s + 1] = from[s + 1];
+          for (int s = 1; s <= mz; ++s) series_slot(to, s) = series_slot(from, s);
         }
   } catch (const UnitCancelled&) {
     part.cancelled = true;

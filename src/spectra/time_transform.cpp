@@ -53,8 +53,8 @@ void transform_series(cplx* ser, const TransformSetup& ts, TransformWork& work) 
   double* s = work.s.data();
 
   // 1. Postseismic spectrum: the coseismic response removed.
-  const cplx cos0 = ser[0];
-  for (int j = 0; j < nf; ++j) w[j] = ser[j + 2] - cos0;
+  const cplx cos0 = series_slot(ser, -1);
+  for (int j = 0; j < nf; ++j) w[j] = series_slot(ser, j + 1) - cos0;
 
   // 2. Anti-alias filter when the spectrum was cut at NFMAX.
   if (ts.filter) antialias_filter(w, ts);
@@ -82,7 +82,7 @@ void transform_series(cplx* ser, const TransformSetup& ts, TransformWork& work) 
     const double wt = x - i0;
     s[n + 1] = (1.0 - wt) * p[std::min(i0, L - 1)] + wt * p[std::min(i0 + 1, L - 1)];
   }
-  for (int k = 1; k <= mz; ++k) ser[k + 1] = cplx(s[2 * k - 1], s[2 * k]);
+  for (int k = 1; k <= mz; ++k) series_slot(ser, k) = cplx(s[2 * k - 1], s[2 * k]);
 }
 
 void set_exact_times(const TransformSetup& ts, TransformWork& work) {
@@ -124,8 +124,8 @@ void transform_series_exact(cplx* ser, const TransformSetup& ts, TransformWork& 
   cplx* g = work.g.data();
   double* s = work.s.data();
 
-  const cplx cos0 = ser[0];
-  for (int j = 0; j < nf; ++j) w[j] = ser[j + 2] - cos0;
+  const cplx cos0 = series_slot(ser, -1);
+  for (int j = 0; j < nf; ++j) w[j] = series_slot(ser, j + 1) - cos0;
   if (ts.filter) antialias_filter(w, ts);
   const cplx s_last(sigma, TWO_PI_15_DIGITS * (nf - 1) * df);
   const double a = ts.filter ? 0.0 : (s_last * w[nf - 1]).real();
@@ -143,7 +143,7 @@ void transform_series_exact(cplx* ser, const TransformSetup& ts, TransformWork& 
     const double q = 2.0 * acc.real() - g[0].real();
     s[n + 1] = df * (work.damp[n] * q - sum0.real()) + a * tail_slope * (n * ts.dt);
   }
-  for (int k = 1; k <= mz; ++k) ser[k + 1] = cplx(s[2 * k - 1], s[2 * k]);
+  for (int k = 1; k <= mz; ++k) series_slot(ser, k) = cplx(s[2 * k - 1], s[2 * k]);
 }
 
 void time_transform(GreenBuffer& grn, int ir1, int ir2, const TransformSetup& ts,

@@ -40,8 +40,8 @@ struct TransformSetup {
   double sigma = 0;  // real part of the complex frequencies [1/s], for the exact integration
 };
 
-// One series. ser[slot + 1] is slot `slot` (-1..NFMAX) of one (distance, component, source)
-// run of the Green's-function buffer: ser[0] the coseismic response, ser[j + 2] the spectrum at
+// One series of the Green's-function buffer (GreenBuffer::series, slots read and written through
+// series_slot): slot -1 the coseismic response, slot j + 1 the spectrum at
 // s_j = sigma + i 2 pi j df (j = 0..nf-1). On return slots 1..(nt+1)/2 hold the packed series:
 // sample 1 (coseismic, real part of slot -1) and the postseismic samples at n*dt, two per slot.
 void transform_series(cplx* ser, const TransformSetup& ts, TransformWork& work);
