@@ -100,7 +100,8 @@ inline int first_slots_needed(int nt) {
 
 // Weighted norms per (group g, source type t), layout [t][g]:
 //   norm = sum over ir of rweight(ir) * sum over c in g of |slot a - slot b|
-// (b < -1: |slot a| alone). Every component takes part, selected or not.
+// (b = NO_SLOT: |slot a| alone). Every component takes part, selected or not.
+inline constexpr int NO_SLOT = -2;
 using GroupNorms = std::array<std::array<double, NGROUP>, NSRC>;
 
 inline void group_norms(const GreenBuffer& grn, const DepthGeometry& geo, int ir1, int ir2,
@@ -112,7 +113,7 @@ inline void group_norms(const GreenBuffer& grn, const DepthGeometry& geo, int ir
         double sum = 0;
         for (int c = GROUPSTART[g]; c < GROUPSTART[g + 1]; ++c) {
           const cplx a = grn.at(slot_a, ir, c, t);
-          sum += slot_b < -1 ? std::abs(a) : std::abs(a - grn.at(slot_b, ir, c, t));
+          sum += slot_b == NO_SLOT ? std::abs(a) : std::abs(a - grn.at(slot_b, ir, c, t));
         }
         norm[t][g] += geo.rweight[ir] * sum;
       }
@@ -170,9 +171,9 @@ double refine_step(SpectraView& v, Eval& eval, int mode, cplx s, int ir1, int ir
         for (int c = 0; c < NCOMP; ++c)
           for (int ir = ir1; ir <= ir2; ++ir) grn.at(1, ir, c, t) -= grn.at(2, ir, c, t);
     }
-    group_norms(grn, v.geo, ir1, ir2, 1, -2, N);
+    group_norms(grn, v.geo, ir1, ir2, 1, NO_SLOT, N);
     group_norms(grn, v.geo, ir1, ir2, 1, 0, D);
-    group_norms(grn, v.geo, ir1, ir2, 0, -2, P);
+    group_norms(grn, v.geo, ir1, ir2, 0, NO_SLOT, P);
     bool converged = true;
     for (int t = 0; t < NSRC; ++t)
       for (int g = 0; g < NGROUP; ++g) {
@@ -225,7 +226,7 @@ CutoffResult cutoff_search(SpectraView& v, Eval& eval, int ir1, int ir2, int nt,
       for (int c = 0; c < NCOMP; ++c)
         for (int ir = ir1; ir <= ir2; ++ir)
           grn.at(slot, ir, c, t) = grn.at(slot, ir, c, t) - grn.at(-1, ir, c, t);
-    group_norms(grn, v.geo, ir1, ir2, slot, -2, A);
+    group_norms(grn, v.geo, ir1, ir2, slot, NO_SLOT, A);
     bool significant = false;
     for (int t = 0; t < NSRC; ++t) {
       for (int g = 0; g < NGROUP; ++g) {

@@ -98,7 +98,7 @@ GroupNorms roundoff_levels(SpectralContext& ctx, int ir1, int ir2) {
     }
   }
   GroupNorms level{};
-  group_norms(grn, ctx.geo, ir1, ir2, -1, -2, level);
+  group_norms(grn, ctx.geo, ir1, ir2, -1, NO_SLOT, level);
   for (auto& row : level)
     for (double& x : row) x *= ROUNDOFF_LEVEL;
   return level;
