@@ -23,6 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tirax::LayerModel model;
   try {
     par = tirax::read_input(in, "fuzz.inp");
+    // Both modes of the computation (the command-line option --accurate), one per input length.
+    par.accurate = size % 2 == 1;
     const tirax::GradientLayers grad = tirax::build_gradient_layers(par);
     std::ostringstream listing;
     if (tirax::discretize_model(grad, model, listing) != 0) return 0;  // lmax overflow: fatal

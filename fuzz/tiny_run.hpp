@@ -51,7 +51,8 @@ struct NonFinite {
 };
 
 // All 14 components, 4 source types and distances ir1..ir2 of one slot must be finite.
-inline void require_finite_slot(const GreenBuffer& grn, int slot, int ir1, int ir2, const char* stage) {
+inline void require_finite_slot(const GreenBuffer& grn, int slot, int ir1, int ir2,
+                                const char* stage) {
   for (int t = 0; t < NSRC; ++t)
     for (int c = 0; c < NCOMP; ++c)
       for (int ir = ir1; ir <= ir2; ++ir) {
@@ -74,8 +75,8 @@ struct BoundedEvaluator {
 
   void real(Cache& cache, int mode, cplx s, int nk, double dk, double acc) {
     // The real integrations are all made during the step refinement of a sub-profile, when
-    // the driver uses slots -1, 0 and 1 only: slot 2 serves as scratch.
-    constexpr int SCRATCH = 2;
+    // the driver uses slots -1 .. 2 only: the last slot serves as scratch.
+    constexpr int SCRATCH = NFMAX;
     GreenBuffer& grn = ctx.grn;
     tixwvint(ctx, mode, SCRATCH, ir1, ir2, s, std::min(nk, NK_CAP), NMAX_CAP, dk, acc);
     require_finite_slot(grn, SCRATCH, ir1, ir2,
@@ -181,11 +182,12 @@ inline void tiny_run(RunParams par, const LayerModel& model) {
 
   double hbot = 0;
   for (int i = 0; i < sub.nsub - 1; ++i) hbot += sub.hsub[static_cast<std::size_t>(i)];
-  SpectraView view{par.r.data(), geo, hbot, *grn, diag};
+  SpectraView view{par.r.data(), geo, hbot, *grn, diag, par.accurate};
   BoundedEvaluator eval{ctx, {}, {}, {}, {}, {}, {}, 0, -1};
   const double df = 1.0 / (2.0 * par.nt * par.dt);
-  eval.s_lo = refinement_frequency(df);
-  eval.s_hi = par.nt >= 3 ? sample_frequency(df, NPROBE - 1) : eval.s_lo;
+  const double sigma = damping_sigma(df, par.accurate);
+  eval.s_lo = refinement_frequency(sigma, df);
+  eval.s_hi = par.nt >= 3 ? sample_frequency(sigma, df, NPROBE - 1) : eval.s_lo;
 
   int isp = 0;
   for (const auto& [ir1, ir2] : split_subprofiles(par, geo)) {

@@ -196,7 +196,8 @@ struct DataLine {
   [[noreturn]] void fail(const std::string& problem) const { fail_line(problem, lineno, text); }
   // "value out of range" naming value k as written.
   [[noreturn]] void fail_range(std::size_t k) const {
-    fail(std::string(msg::ERR_NOT_FINITE) + written[k] + "\" (value " + std::to_string(k + 1) + ")");
+    fail(std::string(msg::ERR_NOT_FINITE) + written[k] + "\" (value " + std::to_string(k + 1) +
+         ")");
   }
   // A value in km (or days) times its unit factor; the product must still be a finite number
   // (1e306 km is a finite input but not a finite length in metres).
@@ -336,7 +337,9 @@ std::array<int, 5> receivers_near(const RunParams& par, double z) {
   std::array<int, 5> idx;
   idx.fill(-1);
   if (par.nzrec < 1) return idx;
-  auto index_of = [&](double depth) { return par.nzrec > 1 ? (depth - par.zrec1) / par.dzrec : 0.0; };
+  auto index_of = [&](double depth) {
+    return par.nzrec > 1 ? (depth - par.zrec1) / par.dzrec : 0.0;
+  };
   auto put = [&](int slot, double q) {
     if (q > -2.0 && q < static_cast<double>(par.nzrec) + 1.0) {
       const long long i = std::llround(q);
@@ -654,11 +657,14 @@ void check_model_values(const LayerModel& model) {
 // frequency the run can use, so that what it accepts is exactly what the computation can do.
 void check_rheology_range(const RunParams& par, const LayerModel& model) {
   bool viscous = false;
-  for (int l = 0; l < model.nlay; ++l) viscous = viscous || !model.elastic[static_cast<std::size_t>(l)];
+  for (int l = 0; l < model.nlay; ++l)
+    viscous = viscous || !model.elastic[static_cast<std::size_t>(l)];
   if (!viscous) return;
   const double df = 1.0 / (2.0 * static_cast<double>(par.nt) * par.dt);
+  const double sigma = damping_sigma(df, par.accurate);
   const std::string at_time = std::string("\n") + msg::AT_INPUT_LINE +
-                              std::to_string(par.time_line.lineno) + ": " + par.time_line.text + "\n";
+                              std::to_string(par.time_line.lineno) + ": " +
+                              par.time_line.text + "\n";
   Moduli mod;
   auto check = [&](cplx s, int mode) {
     complex_moduli(model, s, mode, mod);
@@ -698,10 +704,10 @@ void check_rheology_range(const RunParams& par, const LayerModel& model) {
   };
   // The step refinement, at every nt; the fully relaxed state for nt = 2; the cut-off search
   // and the frequency samples for nt >= 3.
-  check(refinement_frequency(df), 1);
+  check(refinement_frequency(sigma, df), 1);
   if (par.nt == 2) check(cplx(0.0, 0.0), 0);
   if (par.nt >= 3)
-    for (int j = 0; j < NPROBE; ++j) check(sample_frequency(df, j), 1);
+    for (int j = 0; j < NPROBE; ++j) check(sample_frequency(sigma, df, j), 1);
 }
 
 // With gravity the P-SV layer matrices (kernels/kogmat.cpp) hold buoyancy modes that grow
@@ -747,13 +753,16 @@ void check_contrasts(const RunParams& par, const LayerModel& model) {
   };
   for (int p : {P_LA, P_MU, P_RHO}) {
     int lo, hi;
-    extremes([&](std::size_t i) { return (model.*LayerModel::FIELD[static_cast<std::size_t>(p)])[i]; }, lo, hi);
+    const auto field = LayerModel::FIELD[static_cast<std::size_t>(p)];
+    extremes([&](std::size_t i) { return (model.*field)[i]; }, lo, hi);
     if (lo >= 0 && !(model.params(hi)[p] <= PARAM_CONTRAST_MAX * model.params(lo)[p])) {
       throw TiraxError(ref(msg::ERR_PARAM_CONTRAST, std::min(lo, hi), std::max(lo, hi)));
     }
   }
   if (!(par.gfactor > 0.0)) return;
-  auto buoyancy = [&](std::size_t i) { return model.rho[i] * G0 / (model.la[i] + 2.0 * model.mu[i] / 3.0); };
+  auto buoyancy = [&](std::size_t i) {
+    return model.rho[i] * G0 / (model.la[i] + 2.0 * model.mu[i] / 3.0);
+  };
   int lo, hi;
   extremes(buoyancy, lo, hi);
   if (lo >= 0 && !(buoyancy(static_cast<std::size_t>(hi)) <=

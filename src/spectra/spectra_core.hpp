@@ -24,6 +24,7 @@
 #include "common/fortran_format.hpp"
 #include "common/messages.hpp"
 #include "common/state.hpp"
+#include "spectra/frequencies.hpp"
 #include "spectra/time_transform.hpp"
 
 namespace tirax {
@@ -57,14 +58,6 @@ inline constexpr long NK_TESTS_WITHIN_LIMIT = 8;
 // halving dk cannot bring rounding noise into agreement.
 inline constexpr double ROUNDOFF_LEVEL = 1e-10;
 inline constexpr double CUTOFF_THRESHOLD = 0.05;      // relative spectral level of the cut-off
-// Real part of the complex frequencies in units of 2 pi df: 1 in the default mode (the damping
-// exp(-sigma T) = exp(-2 pi) over the transform period T = 1/df), 1.5 in the accurate mode. The
-// periodic transform adds to every value the one a period later times exp(-sigma T): with
-// 2 pi that leaves 2e-3 of the change of the series between T and 1.5 T (a per cent where the
-// relaxation is still under way at the end of the window); 3 pi leaves 8e-5. The price, the
-// remaining truncation error amplified by exp(sigma t) <= exp(3 pi / 2) at the end of the
-// window, stays small once the spectral tail is added in closed form (time transform).
-inline constexpr double SIGMA_ACCURATE = 1.5;
 inline constexpr int CUTOFF_MIN_PROBE = 64;           // smallest number of frequencies
 
 // Component groups of the convergence and cut-off norms: displacements {Uz, Ur, Ut},
@@ -215,7 +208,7 @@ CutoffResult cutoff_search(SpectraView& v, Eval& eval, int ir1, int ir2, int nt,
   for (int mp = 1; mp < mmin; mp *= 2) ++nfirst;
   auto probe = [&](int p, auto& e) {
     const int mp = 1 << p;
-    e(1, p + 1, ir1, ir2, cplx(sigma, TWO_PI_15_DIGITS * (mp - 1) * df), nk, NKMAX, dk, accuracy);
+    e(1, p + 1, ir1, ir2, sample_frequency(sigma, df, mp - 1), nk, NKMAX, dk, accuracy);
   };
   evaluate_independent(eval, nfirst, probe);
   int m = 1;
@@ -278,7 +271,7 @@ void spectral_synthesis(SpectraView& v, Eval&& eval, int isp, int ir1, int ir2, 
   const double dkmin = accuracy * PI_10 / std::sqrt(v.hbot * v.hbot + rc * rc);
   const double kmax = 2.0 * (TWO_PI_15_DIGITS / rc);
   const double df = 1.0 / (2.0 * nt * dt);
-  const double sigma = v.accurate ? SIGMA_ACCURATE * (TWO_PI_15_DIGITS * df) : TWO_PI_15_DIGITS * df;
+  const double sigma = damping_sigma(df, v.accurate);
 
   // Wavenumber step: first on the coseismic response, then, from four times that step, on the
   // response at the lowest complex frequency sigma + i df.
@@ -286,7 +279,8 @@ void spectral_synthesis(SpectraView& v, Eval&& eval, int isp, int ir1, int ir2, 
   double dk = refine_step(v, eval, -1, cplx(0.0, 0.0), ir1, ir2, dk0, dkmin, kmax, accuracy,
                           roundoff, nk);
   const double dk_cos = dk;
-  dk = refine_step(v, eval, 1, cplx(sigma, df), ir1, ir2, 4.0 * dk, dkmin, kmax, accuracy,
+  dk = refine_step(v, eval, 1, refinement_frequency(sigma, df), ir1, ir2, 4.0 * dk, dkmin, kmax,
+                   accuracy,
                    roundoff, nk, v.accurate);
   if (v.accurate && dk > dk_cos) {
     // The change settles on its own step, which can be coarser than the one the coseismic
@@ -321,7 +315,7 @@ void spectral_synthesis(SpectraView& v, Eval&& eval, int isp, int ir1, int ir2, 
   const CutoffResult cut = cutoff_search(v, eval, ir1, ir2, nt, df, sigma, nk, dk, accuracy);
   grn.ensure_slots(std::max(cut.nf, (nt + 1) / 2));
   evaluate_independent(eval, cut.nf, [&](int j, auto& e) {
-    e(1, j + 1, ir1, ir2, cplx(sigma, TWO_PI_15_DIGITS * j * df), nk, NKMAX, dk, accuracy);
+    e(1, j + 1, ir1, ir2, sample_frequency(sigma, df, j), nk, NKMAX, dk, accuracy);
   });
 
   TransformSetup ts;

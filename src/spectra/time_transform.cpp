@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "spectra/cfft.hpp"
+#include "spectra/frequencies.hpp"
 
 namespace tirax {
 
@@ -45,7 +46,7 @@ void transform_series(cplx* ser, const TransformSetup& ts, TransformWork& work) 
   const int L = 2 * nf;
   const int mz = (ts.nt + 1) / 2;
   const double df = ts.df;
-  const double sigma = TWO_PI_15_DIGITS * df;
+  const double sigma = damping_sigma(df, false);
   const double dtp = 1.0 / (2.0 * nf * df);  // transform time step dt'
   const double weight = df * dtp;            // df * dt' = 1 / (2 nf)
   cplx* w = work.w.data();
@@ -127,11 +128,11 @@ void transform_series_exact(cplx* ser, const TransformSetup& ts, TransformWork& 
   const cplx cos0 = series_slot(ser, -1);
   for (int j = 0; j < nf; ++j) w[j] = series_slot(ser, j + 1) - cos0;
   if (ts.filter) antialias_filter(w, ts);
-  const cplx s_last(sigma, TWO_PI_15_DIGITS * (nf - 1) * df);
+  const cplx s_last = sample_frequency(sigma, df, nf - 1);
   const double a = ts.filter ? 0.0 : (s_last * w[nf - 1]).real();
   cplx sum0(0.0, 0.0);
   for (int j = 0; j < nf; ++j) {
-    const cplx sj(sigma, TWO_PI_15_DIGITS * j * df);
+    const cplx sj = sample_frequency(sigma, df, j);
     g[j] = w[j] / sj - a / (sj * sj);
     sum0 += j == 0 ? g[j] : 2.0 * g[j];
   }
