@@ -171,13 +171,13 @@ void kogprop(const std::array<Mat6, NSUBMAX>& pa, const std::array<Mat6, NSUBMAX
   if (a < b) {
     for (int i = a + 1; i <= b; ++i) {
       const double eps = std::exp(-k * sub.hsub[i - 1]);
-      prop_step(pa[i - 1], pb[i - 1], y, yr, eps, 0, sub.lrec < i);
+      prop_step(pa[i - 1], pb[i - 1], y, yr, eps, GROW_DOWN, sub.lrec < i);
       if (i == sub.lrec) ccopy(y.data(), yr.data(), 18);
     }
   } else if (a > b) {
     for (int i = a - 1; i >= b; --i) {
       const double eps = std::exp(-k * sub.hsub[i]);
-      prop_step(pa[i], pb[i], y, yr, eps, 1, i < sub.lrec);
+      prop_step(pa[i], pb[i], y, yr, eps, GROW_UP, i < sub.lrec);
       if (i == sub.lrec) ccopy(y.data(), yr.data(), 18);
     }
   }

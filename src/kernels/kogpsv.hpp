@@ -8,8 +8,13 @@ namespace tirax {
 // Inverse of a 3x3 matrix by cofactors (adjugate over determinant), no singularity test.
 void cinv3(const Mat3& s, Mat3& si);
 
+// First dominant mode row of a propagation step (the argument grow of prop_step): the modes
+// 0, 2, 4 grow downward, the modes 1, 3, 5 upward.
+inline constexpr int GROW_DOWN = 0;
+inline constexpr int GROW_UP = 1;
+
 // One normalised propagation step: t = b*y gives the modal amplitudes; the three dominant
-// modes (rows grow, grow+2, grow+4: grow = 0 downward, 1 upward) are renormalised to the
+// modes (rows grow, grow+2, grow+4: GROW_DOWN or GROW_UP) are renormalised to the
 // identity, the other three are damped by eps^2 = exp(-2 k h), and y := a*(normalised
 // amplitudes). With rescale_yr the receiver snapshot yr gets the same change of basis and the
 // dropped growth factor eps.
