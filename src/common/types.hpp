@@ -40,8 +40,9 @@ inline constexpr double TWO_PI_15_DIGITS = 6.28318530717959;
 // the source jump vectors.
 inline constexpr double TWO_PI_JUMP_TRUNCATED = 6.28318530717958;
 // 2 pi to full double precision (6.283185307179586): the closed-form point source (the
-// 1/(2 pi) of its potencies and the dip in radians).
-inline constexpr double TWO_PI_POINT_SOURCE = 2.0 * std::numbers::pi;
+// 1/(2 pi) of its potencies and the dip in radians) and, in the accurate mode's time transform,
+// the true period 2 pi/w_1 of the frequency samples w_j = TWO_PI_15_DIGITS j df.
+inline constexpr double TWO_PI_DOUBLE = 2.0 * std::numbers::pi;
 // pi to full double precision: the phases x - (2n + 1) pi/4 and the amplitude sqrt(2/(pi x))
 // of the large-argument forms of the Bessel functions beyond their table.
 inline constexpr double PI_BESSEL_ASYMPTOTIC = std::numbers::pi;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "spectra/cfft.hpp"
 #include "spectra/frequencies.hpp"
@@ -118,8 +117,7 @@ void transform_series_exact(cplx* ser, const TransformSetup& ts, TransformWork& 
   const int mz = (ts.nt + 1) / 2;
   const double df = ts.df;
   const double sigma = ts.sigma;
-  constexpr double two_pi = 2.0 * std::numbers::pi;
-  const double period_df = two_pi / TWO_PI_15_DIGITS;  // df T, T = 2 pi / w_1
+  const double period_df = TWO_PI_DOUBLE / TWO_PI_15_DIGITS;  // df T, T = 2 pi / w_1
   const double tail_slope = period_df / (1.0 - std::exp(-sigma * period_df / df));
   cplx* w = work.w.data();
   cplx* g = work.g.data();

@@ -45,7 +45,7 @@ Medium medium(cplx alpha) {
 
 Dip dip_functions(double dip) {
   Dip dp;
-  const double delta = dip * (TWO_PI_POINT_SOURCE / 360.0);
+  const double delta = dip * (TWO_PI_DOUBLE / 360.0);
   dp.sd = std::sin(delta);
   dp.cd = std::cos(delta);
   if (std::fabs(dp.cd) < DIP_COS_SMALL) {
@@ -108,7 +108,7 @@ void group_a(const Medium& me, const Dip& dp, const Geometry& g, const Pots& pot
   const double sd = dp.sd, cd = dp.cd, s2 = dp.s2, c2 = dp.c2;
   u.fill(ZERO);
   if (pot[0] != ZERO) {
-    const cplx f = pot[0] / TWO_PI_POINT_SOURCE;
+    const cplx f = pot[0] / TWO_PI_DOUBLE;
     u[0] += f * (me.m1 * (q/R3) + me.m2 * (x2*Q));
     u[1] += f * (me.m1 * (x/R3*sd) + me.m2 * (xy*Q));
     u[2] += f * (me.m1 * (-x/R3*cd) + me.m2 * (x*d*Q));
@@ -123,7 +123,7 @@ void group_a(const Medium& me, const Dip& dp, const Geometry& g, const Pots& pot
     u[11] += f * (me.m1 * (-3*x/R5*d*cd) + me.m2 * (3*x/R5*(d*Hz - q)));
   }
   if (pot[1] != ZERO) {
-    const cplx f = pot[1] / TWO_PI_POINT_SOURCE;
+    const cplx f = pot[1] / TWO_PI_DOUBLE;
     u[0] += f * (me.m1 * (0.0) + me.m2 * (x*p*Q));
     u[1] += f * (me.m1 * (s/R3) + me.m2 * (y*p*Q));
     u[2] += f * (me.m1 * (-t/R3) + me.m2 * (d*p*Q));
@@ -138,7 +138,7 @@ void group_a(const Medium& me, const Dip& dp, const Geometry& g, const Pots& pot
     u[11] += f * (me.m1 * (s2/R3 - 3*d*t/R5) + me.m2 * (3*d/R5*Vz - p*Q));
   }
   if (pot[2] != ZERO) {
-    const cplx f = pot[2] / TWO_PI_POINT_SOURCE;
+    const cplx f = pot[2] / TWO_PI_DOUBLE;
     u[0] += f * (me.m1 * (x/R3) + me.m2 * (-x*q*Q));
     u[1] += f * (me.m1 * (t/R3) + me.m2 * (-y*q*Q));
     u[2] += f * (me.m1 * (s/R3) + me.m2 * (-d*q*Q));
@@ -153,7 +153,7 @@ void group_a(const Medium& me, const Dip& dp, const Geometry& g, const Pots& pot
     u[11] += f * (me.m1 * (c2/R3 + 3*d*s/R5) + me.m2 * (-(d*Wz - q)*Q));
   }
   if (pot[3] != ZERO) {
-    const cplx f = pot[3] / TWO_PI_POINT_SOURCE;
+    const cplx f = pot[3] / TWO_PI_DOUBLE;
     u[0] += f * (me.m1 * (-x/R3) + me.m2 * (0.0));
     u[1] += f * (me.m1 * (-y/R3) + me.m2 * (0.0));
     u[2] += f * (me.m1 * (-d/R3) + me.m2 * (0.0));
@@ -200,7 +200,7 @@ void group_b(const Medium& me, const Dip& dp, const Geometry& g, double z, const
   const double K3 = -3 * x * d / R5 - K2;
   u.fill(ZERO);
   if (pot[0] != ZERO) {
-    const cplx f = pot[0] / TWO_PI_POINT_SOURCE;
+    const cplx f = pot[0] / TWO_PI_DOUBLE;
     u[0] += f * (cplx(-x2*Q) + me.m3 * (-I1*sd));
     u[1] += f * (cplx(-xy*Q) + me.m3 * (-I2*sd));
     u[2] += f * (cplx(-c*x*Q) + me.m3 * (-I4*sd));
@@ -215,7 +215,7 @@ void group_b(const Medium& me, const Dip& dp, const Geometry& g, double z, const
     u[11] += f * (cplx(-3*x/R5*c*Hz) + me.m3 * (3*x/R5*y*sd));
   }
   if (pot[1] != ZERO) {
-    const cplx f = pot[1] / TWO_PI_POINT_SOURCE;
+    const cplx f = pot[1] / TWO_PI_DOUBLE;
     u[0] += f * (cplx(-x*p*Q) + me.m3 * (I3*sc));
     u[1] += f * (cplx(-y*p*Q) + me.m3 * (I1*sc));
     u[2] += f * (cplx(-c*p*Q) + me.m3 * (I5*sc));
@@ -230,7 +230,7 @@ void group_b(const Medium& me, const Dip& dp, const Geometry& g, double z, const
     u[11] += f * (cplx(-3*c/R5*Vz) + me.m3 * (A3/R3*sc));
   }
   if (pot[2] != ZERO) {
-    const cplx f = pot[2] / TWO_PI_POINT_SOURCE;
+    const cplx f = pot[2] / TWO_PI_DOUBLE;
     u[0] += f * (cplx(x*q*Q) + me.m3 * (-I3*ss));
     u[1] += f * (cplx(y*q*Q) + me.m3 * (-I1*ss));
     u[2] += f * (cplx(c*q*Q) + me.m3 * (-I5*ss));
@@ -245,7 +245,7 @@ void group_b(const Medium& me, const Dip& dp, const Geometry& g, double z, const
     u[11] += f * (cplx(c*Q*Wz) + me.m3 * (-A3/R3*ss));
   }
   if (pot[3] != ZERO) {
-    const cplx f = pot[3] / TWO_PI_POINT_SOURCE;
+    const cplx f = pot[3] / TWO_PI_DOUBLE;
     u[0] += f * (cplx(0.0) + me.m3 * (x/R3));
     u[1] += f * (cplx(0.0) + me.m3 * (y/R3));
     u[2] += f * (cplx(0.0) + me.m3 * (d/R3));
@@ -284,7 +284,7 @@ void group_c(const Medium& me, const Dip& dp, const Geometry& g, double z, const
   const double D5 = 5 * d / R2;
   u.fill(ZERO);
   if (pot[0] != ZERO) {
-    const cplx f = pot[0] / TWO_PI_POINT_SOURCE;
+    const cplx f = pot[0] / TWO_PI_DOUBLE;
     u[0] += f * (me.m4 * (-A3/R3*cd) + me.m5 * (c*Q*A5));
     u[1] += f * (me.m4 * (3*x/R5*y*cd) + me.m5 * (3*x/R5*c*(sd - y*Q5)));
     u[2] += f * (me.m4 * (-3*x/R5*y*sd) + me.m5 * (3*x/R5*c*(cd + d*Q5)));
@@ -299,7 +299,7 @@ void group_c(const Medium& me, const Dip& dp, const Geometry& g, double z, const
     u[11] += f * (me.m4 * (-15*x/R7*y*d*sd) + me.m5 * (15*x/R7*c*(2*d*cd - q*C7)));
   }
   if (pot[1] != ZERO) {
-    const cplx f = pot[1] / TWO_PI_POINT_SOURCE;
+    const cplx f = pot[1] / TWO_PI_DOUBLE;
     u[0] += f * (me.m4 * (3*x*t/R5) + me.m5 * (-c*p*Qx));
     u[1] += f * (me.m4 * (-1/R3*(c2 - 3*y*t/R2)) + me.m5 * (3*c/R5*(s - y*p*Q5)));
     u[2] += f * (me.m4 * (-A3/R3*sc) + me.m5 * (3*c/R5*(t + d*p*Q5)));
@@ -314,7 +314,7 @@ void group_c(const Medium& me, const Dip& dp, const Geometry& g, double z, const
     u[11] += f * (me.m4 * (-3/R5*d*A5*sc) + me.m5 * (-3/R5*c*(s2 - 10*d*t/R2 + p*Q5*C7)));
   }
   if (pot[2] != ZERO) {
-    const cplx f = pot[2] / TWO_PI_POINT_SOURCE;
+    const cplx f = pot[2] / TWO_PI_DOUBLE;
     u[0] += f * (me.m4 * (-3*x/R5*s) + me.m5 * (3*x/R5*(c*q*Q5 - z)));
     u[1] += f * (me.m4 * (1/R3*(s2 - 3*y*s/R2)) + me.m5 * (3/R5*(c*(t - y + y*q*Q5) - y*z)));
     u[2] += f * (me.m4 * (-1/R3*(1 - A3*ss)) + me.m5 * (-3/R5*(c*(s - d + d*q*Q5) - d*z)));
@@ -329,7 +329,7 @@ void group_c(const Medium& me, const Dip& dp, const Geometry& g, double z, const
     u[11] += f * (me.m4 * (-3/R5*d*(1 - A5*ss)) + me.m5 * (-3/R5*(c*(c2 + 10*d*(s - d)/R2 - q*Q5*C7) + z*(1 + C5))));
   }
   if (pot[3] != ZERO) {
-    const cplx f = pot[3] / TWO_PI_POINT_SOURCE;
+    const cplx f = pot[3] / TWO_PI_DOUBLE;
     u[0] += f * (me.m4 * (3*x*d/R5) + me.m5 * (0.0));
     u[1] += f * (me.m4 * (3*y*d/R5) + me.m5 * (0.0));
     u[2] += f * (me.m4 * (C3/R3) + me.m5 * (0.0));

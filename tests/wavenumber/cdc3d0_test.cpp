@@ -17,7 +17,7 @@ namespace tirax {
 namespace {
 
 // The closed-form point source divides by the double nearest to 2 pi, 6.283185307179586.
-static_assert(TWO_PI_POINT_SOURCE == 6.283185307179586);
+static_assert(TWO_PI_DOUBLE == 6.283185307179586);
 
 struct RefRow {
   double in[10];
