@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -63,12 +64,14 @@ inline std::vector<std::string> read_lines(const fs::path& p) {
   return v;
 }
 
-// A fresh empty folder below the system temporary folder, removed at the end of the test.
+// A fresh empty folder below the system temporary folder, removed at the end of the test. The
+// process id keeps two test runs at once (two build trees, two checkouts) apart.
 struct TempDir {
   fs::path path;
   TempDir() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string n = std::string("tirax_") + info->test_suite_name() + "_" + info->name();
+    std::string n = std::string("tirax_") + info->test_suite_name() + "_" + info->name() + "_" +
+                    std::to_string(::getpid());
     for (char& ch : n)
       if (ch == '/') ch = '_';
     path = fs::temp_directory_path() / n;
