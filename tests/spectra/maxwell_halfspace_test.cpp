@@ -8,6 +8,7 @@
 #include <cmath>
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -125,6 +126,53 @@ double sample(const GreenBuffer& g, int n, int ir, int c, int t) {
   return n % 2 ? g.at((n + 1) / 2, ir, c, t).real() : g.at(n / 2, ir, c, t).imag();
 }
 
+// The number of frequencies the spectral driver announced on the console.
+int frequencies_used(const HalfSpace& hs) {
+  int nf = 0;
+  std::istringstream in(hs.console.str());
+  for (std::string l; std::getline(in, l);)
+    if (l.find(" frequencies will be used") != std::string::npos) nf = std::stoi(l.substr(0, 6));
+  return nf;
+}
+
+// Compares the series of every distance, source and selected component c < ncomp, divided by
+// `factor` (the transform's known bias, 1 where there is none), with the inverted closed form at
+// the samples `at`: the largest deviation must stay within tol(c) times the series' largest
+// value (a component that vanishes identically is judged against 1e-6 of the largest value of
+// its group of like components).
+template <class Tol>
+void expect_series_near_reference(HalfSpace& hs, const std::vector<int>& at, double dt,
+                                  double factor, int ncomp, Tol tol) {
+  for (int ir = 0; ir < 3; ++ir) {
+    std::map<int, std::vector<double>> ref;
+    for (int n : at) ref[n] = hs.reference(ir, (n - 1) * dt);
+    for (int q = 0; q < NSRC; ++q) {
+      std::array<double, NCOMP> vmax{};
+      std::array<double, NGROUP> gmax{};
+      for (int c = 0; c < NCOMP; ++c) {
+        for (int n : at) vmax[c] = std::max(vmax[c], std::abs(ref[n][q * NCOMP + c]));
+        gmax[COMPGROUP[c]] = std::max(gmax[COMPGROUP[c]], vmax[c]);
+      }
+      for (int c = 0; c < ncomp; ++c) {
+        if (!compsel(q, c)) continue;
+        double err = 0;
+        for (int n : at)
+          err = std::max(err, std::abs(sample(hs.grn, n, ir, c, q) / factor - ref[n][q * NCOMP + c]));
+        const double scale = std::max(vmax[c], 1e-6 * gmax[COMPGROUP[c]]);
+        EXPECT_LE(err, tol(c) * scale) << "ir " << ir << " src " << q << " comp " << c;
+      }
+    }
+  }
+}
+
+// Samples 2, 2 + step, ... up to nt (and nt itself when `last`).
+std::vector<int> every(int step, int nt, bool last) {
+  std::vector<int> at;
+  for (int n = 2; n <= nt; n += step) at.push_back(n);
+  if (last) at.push_back(nt);
+  return at;
+}
+
 TEST(MaxwellHalfspace, SeriesEqualInvertedClosedForm) {
   const double etm = 1e19, tau = etm / 3.0e10;  // Maxwell time, about 10.6 years
   HalfSpace hs({4e3, 8e3, 16e3}, 2e3, 10e3, etm);
@@ -135,42 +183,18 @@ TEST(MaxwellHalfspace, SeriesEqualInvertedClosedForm) {
     hs.closed_form(mode, slot, i1, i2, s);
   };
   spectral_synthesis(v, eval, 1, 0, 2, nt, dt, 0.1);
-  int nf = 0;
-  {
-    std::istringstream in(hs.console.str());
-    for (std::string l; std::getline(in, l);)
-      if (l.find(" frequencies will be used") != std::string::npos) nf = std::stoi(l.substr(0, 6));
-  }
+  const int nf = frequencies_used(hs);
   ASSERT_GE(nf, 64);
-  const double factor = std::exp(M_PI / nf);
-
-  for (int ir = 0; ir < 3; ++ir) {
-    // Every 7th sample and the last one.
-    std::vector<int> at;
-    for (int n = 2; n <= nt; n += 7) at.push_back(n);
-    at.push_back(nt);
-    std::vector<std::vector<double>> ref(nt + 1);
-    for (int n : at) ref[n] = hs.reference(ir, (n - 1) * dt);
-    for (int q = 0; q < NSRC; ++q) {
-      // Largest value per component, and per group of like components (a component that
-      // vanishes identically is judged against its group).
-      std::array<double, NCOMP> vmax{};
-      std::array<double, NGROUP> gmax{};
+  for (int ir = 0; ir < 3; ++ir)  // elastic minus elastic
+    for (int q = 0; q < NSRC; ++q)
       for (int c = 0; c < NCOMP; ++c) {
-        for (int n : at) vmax[c] = std::max(vmax[c], std::abs(ref[n][q * NCOMP + c]));
-        gmax[COMPGROUP[c]] = std::max(gmax[COMPGROUP[c]], vmax[c]);
+        if (compsel(q, c)) {
+          EXPECT_EQ(sample(hs.grn, 1, ir, c, q), 0.0);
+        }
       }
-      for (int c = 0; c < NCOMP; ++c) {
-        if (!compsel(q, c)) continue;
-        EXPECT_EQ(sample(hs.grn, 1, ir, c, q), 0.0);  // elastic minus elastic
-        double err = 0;
-        for (int n : at)
-          err = std::max(err, std::abs(sample(hs.grn, n, ir, c, q) / factor - ref[n][q * NCOMP + c]));
-        const double scale = std::max(vmax[c], 1e-6 * gmax[COMPGROUP[c]]);
-        EXPECT_LE(err, 0.015 * scale) << "ir " << ir << " src " << q << " comp " << c;
-      }
-    }
-  }
+  // Every 7th sample and the last one.
+  expect_series_near_reference(hs, every(7, nt, true), dt, std::exp(M_PI / nf), NCOMP,
+                               [](int) { return 0.015; });
 }
 
 // Accurate mode: the time integration is exact and the spectral tail beyond the cut-off is
@@ -194,29 +218,8 @@ TEST(MaxwellHalfspace, AccurateSeriesEqualInvertedClosedForm) {
       hs.closed_form(mode, slot, i1, i2, s);
     };
     spectral_synthesis(v, eval, 1, 0, 2, nt, dt, 1e-3);
-    for (int ir = 0; ir < 3; ++ir) {
-      std::vector<int> at;
-      for (int n = 2; n <= nt; n += std::max(1, nt / 40)) at.push_back(n);
-      at.push_back(nt);
-      std::vector<std::vector<double>> ref(nt + 1);
-      for (int n : at) ref[n] = hs.reference(ir, (n - 1) * dt);
-      for (int q = 0; q < NSRC; ++q) {
-        std::array<double, NCOMP> vmax{};
-        std::array<double, NGROUP> gmax{};
-        for (int c = 0; c < NCOMP; ++c) {
-          for (int n : at) vmax[c] = std::max(vmax[c], std::abs(ref[n][q * NCOMP + c]));
-          gmax[COMPGROUP[c]] = std::max(gmax[COMPGROUP[c]], vmax[c]);
-        }
-        for (int c = 0; c < NCOMP; ++c) {
-          if (!compsel(q, c)) continue;
-          double err = 0;
-          for (int n : at)
-            err = std::max(err, std::abs(sample(hs.grn, n, ir, c, q) - ref[n][q * NCOMP + c]));
-          const double scale = std::max(vmax[c], 1e-6 * gmax[COMPGROUP[c]]);
-          EXPECT_LE(err, 1e-2 * scale) << "ir " << ir << " src " << q << " comp " << c;
-        }
-      }
-    }
+    expect_series_near_reference(hs, every(std::max(1, nt / 40), nt, true), dt, 1.0, NCOMP,
+                                 [](int) { return 1e-2; });
   }
 }
 
@@ -255,39 +258,13 @@ TEST(MaxwellHalfspace, FullChainEqualsInvertedClosedForm) {
   const double dt = 0.5 * tau / (nt - 1);
   SpectralContext ctx = hs.ctx();
   tixspec(ctx, 1, 0, 2, nt, dt, 0.1);
-  int nf = 0;
-  {
-    std::istringstream in(hs.console.str());
-    for (std::string l; std::getline(in, l);)
-      if (l.find(" frequencies will be used") != std::string::npos) nf = std::stoi(l.substr(0, 6));
-  }
+  const int nf = frequencies_used(hs);
   ASSERT_GE(nf, 64);
-  const double factor = std::exp(M_PI / nf);
-  for (int ir = 0; ir < 3; ++ir) {
-    std::vector<int> at;
-    for (int n = 2; n <= nt; n += 3) at.push_back(n);
-    std::vector<std::vector<double>> ref(nt + 1);
-    for (int n : at) ref[n] = hs.reference(ir, (n - 1) * dt);
-    for (int q = 0; q < NSRC; ++q) {
-      std::array<double, NCOMP> vmax{};
-      std::array<double, NGROUP> gmax{};
-      for (int c = 0; c < NCOMP; ++c) {
-        for (int n : at) vmax[c] = std::max(vmax[c], std::abs(ref[n][q * NCOMP + c]));
-        gmax[COMPGROUP[c]] = std::max(gmax[COMPGROUP[c]], vmax[c]);
-      }
-      // The closed form knows no gravitational potential: geoid and gravity changes (which the
-      // layered computation derives from the mass redistribution) are not compared, and the
-      // radial tilt, which contains the geoid tilt dGd/dr, gets a few per cent more room.
-      for (int c = 0; c < GD; ++c) {
-        if (!compsel(q, c)) continue;
-        double err = 0;
-        for (int n : at)
-          err = std::max(err, std::abs(sample(hs.grn, n, ir, c, q) / factor - ref[n][q * NCOMP + c]));
-        const double scale = std::max(vmax[c], 1e-6 * gmax[COMPGROUP[c]]);
-        EXPECT_LE(err, (c == TR ? 0.05 : 0.02) * scale) << "ir " << ir << " src " << q << " comp " << c;
-      }
-    }
-  }
+  // The closed form knows no gravitational potential: geoid and gravity changes (which the
+  // layered computation derives from the mass redistribution) are not compared, and the radial
+  // tilt, which contains the geoid tilt dGd/dr, gets a few per cent more room.
+  expect_series_near_reference(hs, every(3, nt, false), dt, std::exp(M_PI / nf), GD,
+                               [](int c) { return c == TR ? 0.05 : 0.02; });
 }
 
 // nt = 2 through the whole chain: the second sample is the fully relaxed change.
