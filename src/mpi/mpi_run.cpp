@@ -121,7 +121,8 @@ class Coordinator {
         stop_ = true;
       }
       cv_.notify_all();
-      // The job is aborted after the message: the thread is not waited for.
+      // The job is aborted after the message: the thread is not waited for (the caller keeps
+      // this object and what the thread reads alive until the abort).
       local.detach();
       throw;
     }
@@ -247,13 +248,17 @@ int run_rank0(const Comm& comm, const Options& opt, std::istream& in, std::ostre
   broadcast_start(status, name);
   if (status != EXIT_OK) return status;
 
+  // After a failure rank 0's computing thread is not waited for (its unit may take long; the
+  // job is aborted below), so everything it reads lives outside the try block: the abort ends
+  // the process before any of it is destroyed.
+  OutputSet files;
+  auto jtab = std::make_unique<BesselTable>();
+  std::unique_ptr<Coordinator> coord;
   try {
-    OutputSet files;
     files.create(setup.par, setup.model);
-    auto jtab = std::make_unique<BesselTable>();
     bessel_tables(*jtab);
-    Coordinator coord(comm, opt, setup, *jtab, files, out, compute);
-    const int nwarn = coord.run();
+    coord = std::make_unique<Coordinator>(comm, opt, setup, *jtab, files, out, compute);
+    const int nwarn = coord->run();
     files.close();
     end_run(setup, nwarn, out);
   } catch (...) {
