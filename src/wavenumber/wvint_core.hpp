@@ -6,7 +6,11 @@
 #include <cmath>
 
 #include "common/context.hpp"
+#include "kernels/workspace.hpp"
+#include "model/rheology.hpp"
+#include "wavenumber/addback.hpp"
 #include "wavenumber/bessel.hpp"
+#include "wavenumber/jumps.hpp"
 #include "wavenumber/tixwvint.hpp"
 
 namespace tirax {
@@ -224,6 +228,41 @@ long wvint_integrate(const SpectralContext& ctx, WvintWorkspace& ws, int ir1, in
     }
   }
   return nkern;
+}
+
+// The frame of one wavenumber integration at the complex frequency s (mode as in tixwvint):
+// the complex moduli and source jump vectors of s and the moduli of the receiver's model layer
+// (the reference half-space of the kernels and the strain-to-stress conversion); then
+// integrate(in, la, mu) fills the Hankel sums of ctx.ws from the kernels of `in`, and the sums
+// become the 14 components of slot `slot`, with the closed-form half-space terms added back
+// (they cancel in coseismic runs and elastic receiver layers) and the tractions of the free
+// surface set to zero, which they are exactly. tixwvint integrates on its wavenumber grid;
+// tests integrate the same kernels in other ways.
+template <class Integrate>
+void wvint_frame(SpectralContext& ctx, int mode, int slot, int ir1, int ir2, cplx s,
+                 Integrate&& integrate) {
+  WvintWorkspace& ws = ctx.ws;
+  complex_moduli(ctx.model, s, mode, ws.mod);
+  sjumps(ctx.model, ctx.sub, ws.mod, 1.0, ws.jumps);
+  const int lrec_layer = ctx.sub.lsub[ctx.sub.lrec];
+  const cplx la = ws.mod.la_c[lrec_layer];
+  const cplx mu = ws.mod.mu_c[lrec_layer];
+  rjumps(1.0, la, mu, ws.jumps);
+
+  const KernelInput in{ctx.model,        ctx.sub,          ws.mod,           ws.jumps,
+                       ctx.par.gfactor,  ctx.par.buoymax,  ctx.par.surfwater};
+  integrate(in, la, mu);
+  wvint_store(ctx, ws, slot, ir1, ir2, la, mu);
+
+  if (mode != -1 && !ctx.model.elastic[lrec_layer]) halfspace_addback(ctx, ws.mod, slot, ir1, ir2);
+  if (ctx.sub.lrec == 0) {
+    for (int t = 0; t < NSRC; ++t)
+      for (int ir = ir1; ir <= ir2; ++ir) {
+        ctx.grn.at(slot, ir, SZZ, t) = 0.0;
+        ctx.grn.at(slot, ir, SZR, t) = 0.0;
+        ctx.grn.at(slot, ir, STZ, t) = 0.0;
+      }
+  }
 }
 
 }  // namespace tirax

@@ -49,7 +49,7 @@ Exact exact_solution(ModelRun& run, const std::vector<int>& samples) {
               for (int ir = 0; ir < nr; ++ir)
                 f[at(t, c, ir)] = (ref.at(0, ir, c, t) - ref.at(-1, ir, c, t)) / s;
         },
-        (n - 1) * run.par.dt);
+        (n - 1) * run.par.dt, 16);  // 16 contour nodes, each a whole reference integration
     ex.post.push_back(std::move(p));
   }
   for (int t = 0; t < NSRC; ++t)

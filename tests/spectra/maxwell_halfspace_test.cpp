@@ -21,35 +21,20 @@
 #include "wavenumber/addback.hpp"
 #include "wavenumber/bessel.hpp"
 #include "wavenumber/tixwvint.hpp"
+#include "talbot.hpp"
 
 namespace tirax {
 namespace {
 
-// Fixed Talbot inversion (Abate and Valko): f(t) from F(s) with M nodes on the contour
-// s(theta) = r theta (cot theta + i), r = 2M / (5t).
-// laplace(s) returns a vector of transforms; the result holds the real time functions.
-template <class F>
-std::vector<double> talbot(F&& laplace, double t, int M = 24) {
-  const double r = 2.0 * M / (5.0 * t);
-  const std::vector<cplx> f0 = laplace(cplx(r, 0.0));
-  std::vector<double> sum(f0.size());
-  for (std::size_t i = 0; i < f0.size(); ++i) sum[i] = 0.5 * std::exp(r * t) * f0[i].real();
-  for (int k = 1; k < M; ++k) {
-    const double th = k * M_PI / M;
-    const double cot = std::cos(th) / std::sin(th);
-    const cplx s(r * th * cot, r * th);
-    const cplx w = std::exp(t * s) * cplx(1.0, th + (th * cot - 1.0) * cot);
-    const std::vector<cplx> fk = laplace(s);
-    for (std::size_t i = 0; i < fk.size(); ++i) sum[i] += std::real(w * fk[i]);
-  }
-  for (auto& v : sum) v *= r / M;
-  return sum;
-}
+using testing::talbot_inverse;
+constexpr int TALBOT_NODES = 24;
 
 TEST(MaxwellHalfspace, TalbotInversionReference) {
   // The tool itself: 1/(s (s + b)) -> (1 - exp(-b t)) / b, and 1/s^2 -> t.
   for (double t : {0.1, 1.0, 7.0}) {
-    auto f = talbot([](cplx s) { return std::vector<cplx>{1.0 / (s * (s + 0.5)), 1.0 / (s * s)}; }, t);
+    auto f = talbot_inverse(
+        [](cplx s, std::vector<cplx>& v) { v = {1.0 / (s * (s + 0.5)), 1.0 / (s * s)}; }, t,
+        TALBOT_NODES);
     EXPECT_NEAR(f[0], (1 - std::exp(-0.5 * t)) / 0.5, 1e-8);
     EXPECT_NEAR(f[1], t, 1e-8 * t);
   }
@@ -108,15 +93,14 @@ struct HalfSpace {
 
   // Inverse Laplace transform of (H(s) - H_el)/s at time t for one distance: [t*NCOMP + c].
   std::vector<double> reference(int ir, double t) {
-    std::vector<double> out = talbot(
-        [&](cplx s) {
+    std::vector<double> out = talbot_inverse(
+        [&](cplx s, std::vector<cplx>& v) {
           closed_form(1, NFMAX, ir, ir, s);
-          std::vector<cplx> v(NSRC * NCOMP);
+          v.resize(NSRC * NCOMP);
           for (int q = 0; q < NSRC; ++q)
             for (int c = 0; c < NCOMP; ++c) v[q * NCOMP + c] = grn.at(NFMAX, ir, c, q) / s;
-          return v;
         },
-        t);
+        t, TALBOT_NODES);
     for (int q = 0; q < NSRC; ++q) out[q * NCOMP + GR] += FREE_AIR * out[q * NCOMP + UZ];
     return out;
   }
