@@ -38,6 +38,16 @@ void antialias_filter(cplx* w, const TransformSetup& ts) {
   }
 }
 
+// The postseismic spectrum w[0..nf-1] of a packed series (the coseismic response in slot -1
+// removed from every sample), low-pass filtered when the spectrum was cut at NFMAX. Returns the
+// coseismic response.
+cplx postseismic_spectrum(const cplx* ser, const TransformSetup& ts, cplx* w) {
+  const cplx cos0 = series_slot(ser, -1);
+  for (int j = 0; j < ts.nf; ++j) w[j] = series_slot(ser, j + 1) - cos0;
+  if (ts.filter) antialias_filter(w, ts);
+  return cos0;
+}
+
 }  // namespace
 
 void transform_series(cplx* ser, const TransformSetup& ts, TransformWork& work) {
@@ -52,12 +62,9 @@ void transform_series(cplx* ser, const TransformSetup& ts, TransformWork& work) 
   double* p = work.p.data();
   double* s = work.s.data();
 
-  // 1. Postseismic spectrum: the coseismic response removed.
-  const cplx cos0 = series_slot(ser, -1);
-  for (int j = 0; j < nf; ++j) w[j] = series_slot(ser, j + 1) - cos0;
-
-  // 2. Anti-alias filter when the spectrum was cut at NFMAX.
-  if (ts.filter) antialias_filter(w, ts);
+  // 1. Postseismic spectrum: the coseismic response removed; 2. the anti-alias filter when the
+  // spectrum was cut at NFMAX.
+  const cplx cos0 = postseismic_spectrum(ser, ts, w);
 
   // 3. Hermitian completion: the time function is real.
   w[nf] = cplx(0.0, 0.0);
@@ -123,9 +130,7 @@ void transform_series_exact(cplx* ser, const TransformSetup& ts, TransformWork& 
   cplx* g = work.g.data();
   double* s = work.s.data();
 
-  const cplx cos0 = series_slot(ser, -1);
-  for (int j = 0; j < nf; ++j) w[j] = series_slot(ser, j + 1) - cos0;
-  if (ts.filter) antialias_filter(w, ts);
+  const cplx cos0 = postseismic_spectrum(ser, ts, w);
   const cplx s_last = sample_frequency(sigma, df, nf - 1);
   const double a = ts.filter ? 0.0 : (s_last * w[nf - 1]).real();
   cplx sum0(0.0, 0.0);
