@@ -59,21 +59,16 @@ void Progress::unit_started(std::int64_t u, int nsub) {
   maybe_draw(lk, !drawn_once_);
 }
 
-void Progress::subprofile_started(std::int64_t u, int k) {
-  if (!enabled_) return;
-  std::unique_lock<std::mutex> lk(mu_);
-  auto it = units_.find(u);
-  if (it == units_.end() || k >= static_cast<int>(it->second.subs.size())) return;
-  it->second.subs[static_cast<std::size_t>(k)].started = true;
-  maybe_draw(lk, false);
-}
+void Progress::subprofile_started(std::int64_t u, int k) { mark_subprofile(u, k, &Sub::started); }
 
-void Progress::subprofile_ended(std::int64_t u, int k) {
+void Progress::subprofile_ended(std::int64_t u, int k) { mark_subprofile(u, k, &Sub::ended); }
+
+void Progress::mark_subprofile(std::int64_t u, int k, bool Sub::*flag) {
   if (!enabled_) return;
   std::unique_lock<std::mutex> lk(mu_);
   auto it = units_.find(u);
   if (it == units_.end() || k >= static_cast<int>(it->second.subs.size())) return;
-  it->second.subs[static_cast<std::size_t>(k)].ended = true;
+  it->second.subs[static_cast<std::size_t>(k)].*flag = true;
   maybe_draw(lk, false);
 }
 

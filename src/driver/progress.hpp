@@ -53,6 +53,8 @@ class Progress {
   struct UnitInfo {
     std::vector<Sub> subs;
   };
+  // Sets one flag (started or ended) of sub-profile k of unit u.
+  void mark_subprofile(std::int64_t u, int k, bool Sub::*flag);
   void maybe_draw(std::unique_lock<std::mutex>& lk, bool force);
   ProgressSnapshot snapshot() const;
   void blank();
