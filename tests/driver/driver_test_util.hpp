@@ -38,6 +38,23 @@ inline std::vector<std::string> base_data_lines(const std::string& outdir = "./o
   };
 }
 
+// A quick input with several units of work for the tests of parallel and distributed runs:
+// receivers at 0 and 1 km, the given distance and source-depth lines, accuracy 0.5, no gravity,
+// a Maxwell half-space.
+inline std::vector<std::string> two_receiver_halfspace_lines(const std::string& distances,
+                                                             const std::string& sources) {
+  auto d = base_data_lines("./out/");
+  d[0] = "0.0  1.0  1.0  1";
+  d[1] = distances;
+  d[2] = sources;
+  d[4] = "0.5";
+  d[5] = "0.0";
+  d.resize(11);
+  d[10] = "1";
+  d.push_back("1  0.0  6.0  3.46  2700.0  0.0  1.0e19  1.0");
+  return d;
+}
+
 // Input text: a comment line before every data line, so data line i is file line 2*i + 2.
 inline std::string input_text(const std::vector<std::string>& data) {
   std::string s;

@@ -306,16 +306,8 @@ TEST(UnitResultBytes, RoundTripAndDamagedBytes) {
 // is not a terminal here, so no progress is drawn.
 TEST(ParallelRunSlow, SameFilesAndConsoleForOneTwoAndThreeThreads) {
   TempDir tmp;
-  auto d = base_data_lines("./out/");
-  d[0] = "0.0  1.0  1.0  1";
-  d[1] = "3  10.0  200.0  1.0";
-  d[2] = "2  2.0  6.0";
-  d[4] = "0.5";
-  d[5] = "0.0";
-  d.resize(11);
-  d[10] = "1";
-  d.push_back("1  0.0  6.0  3.46  2700.0  0.0  1.0e19  1.0");
-  write_file(tmp.path / "in.inp", input_text(d));
+  write_file(tmp.path / "in.inp",
+             input_text(two_receiver_halfspace_lines("3  10.0  200.0  1.0", "2  2.0  6.0")));
 
   std::map<std::string, std::string> files[3];
   std::string console[3];

@@ -17,16 +17,8 @@ using namespace tirax::testing;
 
 // Two receiver depths, four source depths, two distances; a homogeneous half-space.
 void write_input(const fs::path& dir) {
-  auto d = base_data_lines("./out/");
-  d[0] = "0.0  1.0  1.0  1";
-  d[1] = "2  10.0  100.0  1.0";
-  d[2] = "4  2.0  8.0";
-  d[4] = "0.5";
-  d[5] = "0.0";
-  d.resize(11);
-  d[10] = "1";
-  d.push_back("1  0.0  6.0  3.46  2700.0  0.0  1.0e19  1.0");
-  write_file(dir / "in.inp", input_text(d));
+  write_file(dir / "in.inp",
+             input_text(two_receiver_halfspace_lines("2  10.0  100.0  1.0", "4  2.0  8.0")));
 }
 
 struct Outcome {
