@@ -10,10 +10,20 @@ to NetCDF, plot them, and sum them over finite faults.
 
 from .conventions import COMPONENTS, SOURCES
 from .dataset import open_collection, open_tables
+from .patches import check_patch_table, make_patch_table
+from .points import (PointsError, check_points, make_points, read_points, read_receivers,
+                     read_stations)
+from .slipmodels import (SlipModelError, SlipModelWarning, moment_report, patches_from_fault,
+                         read_slip_model, write_patch_csv)
 from .tables import IncompleteRunWarning, TiraxFormatError, read_table
 
 __all__ = ["open_tables", "open_collection", "read_table", "TiraxFormatError",
-           "IncompleteRunWarning", "COMPONENTS", "SOURCES"]
+           "IncompleteRunWarning", "COMPONENTS", "SOURCES",
+           "make_patch_table", "check_patch_table",
+           "read_slip_model", "moment_report", "patches_from_fault", "write_patch_csv",
+           "SlipModelError", "SlipModelWarning",
+           "read_points", "read_stations", "read_receivers", "make_points", "check_points",
+           "PointsError"]
 
 try:  # the finite-fault and plotting parts are optional at import time of the readers
     from .fault import Fault, fault_displacement  # noqa: F401

@@ -4,6 +4,7 @@
     python3 -m tirax plot OUTDIR --component Uz --source ss -o fig.png
     python3 -m tirax model INPUT -o model.png
     python3 -m tirax fault OUTDIR fault.json points.csv -o out.csv
+    python3 -m tirax slipmodel MODEL [--tables OUTDIR] [-o patches.csv]
 
 OUTDIR is a run's output folder (its text tables); export also takes the collection file
 grnfun.all. Errors are printed as one line "tirax: error: ..." with exit status 1.
@@ -106,6 +107,23 @@ def cmd_fault(a) -> None:
           f"{out.attrs['patches_along_strike']} x {out.attrs['patches_down_dip']} patches)")
 
 
+def cmd_slipmodel(a) -> None:
+    import warnings
+    from .slipmodels import (SlipModelWarning, describe, moment_report, read_slip_model,
+                             write_patch_csv)
+    with warnings.catch_warnings():         # the summary below lists every note
+        warnings.simplefilter("ignore", SlipModelWarning)
+        table = read_slip_model(a.model, point=a.point)
+    report = None
+    if a.tables is not None:
+        ds = _open(a.tables)
+        report = moment_report(table, ds)
+    print(describe(table, report))
+    if a.output:
+        write_patch_csv(table, a.output)
+        print(f"wrote {a.output}")
+
+
 def main(argv=None) -> int:
     p = argparse.ArgumentParser(prog="python3 -m tirax",
                                 description="Read, export, plot and sum TIRAX tables.")
@@ -139,6 +157,16 @@ def main(argv=None) -> int:
     f.add_argument("--patch-size", type=float, nargs="+", metavar="M",
                    help="patch size [m] (one value, or along strike and down dip)")
     f.set_defaults(func=cmd_fault)
+
+    s = sub.add_parser("slipmodel", help="read a slip model (fsp, param, GeoJSON, patch CSV, "
+                                         "fault JSON): summary, moment report, CSV")
+    s.add_argument("model", help="slip-model file (its format is recognised by content)")
+    s.add_argument("--tables", help="a run's output folder or collection file: report the "
+                                    "moment with its source-layer moduli")
+    s.add_argument("--point", choices=["centre", "top-centre"],
+                   help="what the rows' coordinates give (fsp, param), overriding the file")
+    s.add_argument("-o", "--output", help="write the canonical patch table as CSV")
+    s.set_defaults(func=cmd_slipmodel)
 
     a = p.parse_args(argv)
     try:
