@@ -242,6 +242,9 @@ def test_geojson_corners_give_back_the_rectangle(tmp_path, elevation):
     ("model.param", [("nx(Along-strike)=   2 Dx =  4.00km ny", "nx(Along-strike)=   2 ny")], 2,
      "Fault_segment"),
     ("model.param", [("0.600000  0.291600E+25", "0.291600E+25")], 11, "10 values"),
+    ("model.param", [("75.000000     30.000000     40.000000      1.500000",
+                      "75.000000     30.000000      0.000000      1.500000")], 12,
+     "dip of patch 1 (0) must lie in (0, 90]"),
     ("model.geojson", [('"rake": 75.0, "sf_moment": 5.832e+17', '"rake": 75.0 "sf_moment"')], 4,
      "not valid JSON"),
     ("model.geojson", [("[[[140.021917, 35.031223, 2000.0], [140.043851, 35.062441, 2000.0], "

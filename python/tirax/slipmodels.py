@@ -384,7 +384,7 @@ def read_fsp(path, *, point: str | None = None) -> xr.Dataset:
 
     out = {k: [] for k in ("lon", "lat", "depth", "strike", "dip", "rake", "slip", "length",
                            "width", "trup", "rise", "moment", "segment")}
-    conventions = []
+    conventions, row_lines = [], []
     nsg = _known(hdr.get("nsg"), allow_zero=False)
     if nsg is not None and int(nsg) != len(segments) and len(segments) > 1:
         notes.add(f"the header says Nsg = {int(nsg)} segments, the file has {len(segments)}")
@@ -492,6 +492,7 @@ def read_fsp(path, *, point: str | None = None) -> xr.Dataset:
                           "coordinates give, nor the depth to the top of the fault; the "
                           "centre is assumed")
         conventions.append(f"{conv} ({how})")
+        row_lines += [r[0] for r in rows]
         n = len(rows)
         strikes, dips = np.full(n, strike), np.full(n, dip)
         if conv == "top-centre":
@@ -522,7 +523,8 @@ def read_fsp(path, *, point: str | None = None) -> xr.Dataset:
             "hypocentre_depth_m": None if _known(hdr.get("dep")) is None else hdr["dep"] * 1e3,
             "moment_file_Nm": mo, "Mw_file": _known(hdr.get("mw"))}
     conv = _summarise(conventions)
-    return _finish(path, arrays, optional, _base_attrs(path, "fsp", conv, hypo), notes)
+    return _finish(path, arrays, optional, _base_attrs(path, "fsp", conv, hypo), notes,
+                   row_lines)
 
 
 def _infer_convention(zmin, ztop, width, dip):
@@ -549,12 +551,18 @@ def _summarise(conventions):
     return c + ("; moved to the centre" if "top-centre" in c else "")
 
 
-def _finish(path, arrays, optional, attrs, notes) -> xr.Dataset:
+def _finish(path, arrays, optional, attrs, notes, row_lines=None) -> xr.Dataset:
+    """The checked patch table; a patch that breaks its conventions is reported at the line
+    of the file it came from (``row_lines``: line of each patch)."""
     attrs.update(notes.attrs())
     try:
         return make_patch_table(**arrays, **optional, attrs=attrs)
     except ValueError as e:
-        raise SlipModelError(path, None, str(e)) from None
+        m = re.search(r"of patch (\d+)", str(e))
+        line = None
+        if m and row_lines is not None:
+            line = row_lines[int(m.group(1))]
+        raise SlipModelError(path, line, str(e)) from None
 
 
 # ------------------------------------------------------------------ param
@@ -637,6 +645,7 @@ def read_param(path, *, point: str | None = None) -> xr.Dataset:
                   f"{len(segments)}")
     cols = {k: [] for k in ("lon", "lat", "depth", "strike", "dip", "rake", "slip", "length",
                             "width", "trup", "rise", "moment", "segment")}
+    row_lines = [r[0] for seg in segments for r in seg["rows"]]
     for k, seg in enumerate(segments, 1):
         rows = seg["rows"]
         if len(rows) != seg["nx"] * seg["ny"]:
@@ -684,7 +693,8 @@ def read_param(path, *, point: str | None = None) -> xr.Dataset:
     extra = {}
     if "moment" in optional:
         extra["moment_file_Nm"] = float(np.nansum(optional["moment"]))
-    return _finish(path, arrays, optional, _base_attrs(path, "param", conv, extra), notes)
+    return _finish(path, arrays, optional, _base_attrs(path, "param", conv, extra), notes,
+                   row_lines)
 
 
 # ------------------------------------------------------------------ GeoJSON
@@ -803,7 +813,7 @@ def read_geojson(path) -> xr.Dataset:
     if "moment" in optional:
         extra["moment_file_Nm"] = float(np.nansum(optional["moment"]))
     attrs = _base_attrs(path, "geojson", "centre (derived from the four corners)", extra)
-    return _finish(path, arrays, optional, attrs, notes)
+    return _finish(path, arrays, optional, attrs, notes, [line_of(i) for i in where])
 
 
 def _rectangles_from_corners(C: np.ndarray) -> dict:
