@@ -108,6 +108,26 @@ def make_points(*, lon=None, lat=None, north=None, east=None, name=None, depth=N
     return ds
 
 
+def read_lines(path) -> list[str]:
+    """The lines of a text file (undecodable bytes replaced); an OSError names the file."""
+    try:
+        with open(path, encoding="utf-8", errors="replace", newline="") as f:
+            return f.read().splitlines()
+    except OSError as e:
+        raise OSError(f"{path}: cannot be read ({e.strerror or e})") from None
+
+
+def csv_table(lines):
+    """(line of the header, lower-case column names, [(line, cells)]) of CSV text whose blank
+    lines and lines starting with ``#`` are skipped; None when no line is left."""
+    rows = [(ln, raw) for ln, raw in enumerate(lines, 1)
+            if raw.strip() and not raw.lstrip().startswith("#")]
+    if not rows:
+        return None
+    names = [h.strip().lower() for h in next(csv.reader([rows[0][1]]))]
+    return rows[0][0], names, [(ln, next(csv.reader([raw]))) for ln, raw in rows[1:]]
+
+
 def _first_problem(arrays: dict, names):
     """(index, description) of the first point that breaks the conventions, or None."""
     seen = {}
@@ -135,17 +155,10 @@ def _read_csv(path, *, frames, example, need=(), orientation="optional") -> xr.D
     """The shared reader: ``frames`` the allowed position pairs, ``example`` the header line
     shown in errors, ``need`` further required variables, ``orientation`` "optional" (all
     three or none) or "ignore"."""
-    try:
-        with open(path, newline="", encoding="utf-8") as f:
-            lines = f.read().splitlines()
-    except OSError as e:
-        raise OSError(f"{path}: cannot be read ({e.strerror or e})") from None
-    rows = [(ln, raw) for ln, raw in enumerate(lines, 1)
-            if raw.strip() and not raw.lstrip().startswith("#")]
-    if not rows:
+    table = csv_table(read_lines(path))
+    if table is None:
         raise PointsError(path, None, "no header line and no points")
-    hline, header = rows[0]
-    names = [h.strip().lower() for h in next(csv.reader([header]))]
+    hline, names, body = table
     col, factor = {}, {}
     ignored = []
     for i, n in enumerate(names):
@@ -176,8 +189,7 @@ def _read_csv(path, *, frames, example, need=(), orientation="optional") -> xr.D
     variables = [v for v in col if v != "name"]
     data = {v: [] for v in variables}
     point_names, where = [], []
-    for ln, raw in rows[1:]:
-        cells = next(csv.reader([raw]))
+    for ln, cells in body:
         if len(cells) != len(names):
             raise PointsError(path, ln, f"{len(cells)} values, the header names {len(names)}")
         for v in variables:

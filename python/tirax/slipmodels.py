@@ -48,6 +48,7 @@ import numpy as np
 import xarray as xr
 
 from .patches import make_patch_table
+from .points import csv_table, read_lines
 
 FORMATS = ("fsp", "param", "geojson", "csv", "fault-json")
 POINT_CONVENTIONS = ("centre", "top-centre")
@@ -112,14 +113,6 @@ def _top_centre_to_centre(lon, lat, depth, strike, dip, width):
 
 
 # ------------------------------------------------------------------ helpers
-def _read_text(path) -> list[str]:
-    try:
-        with open(path, encoding="utf-8", errors="replace", newline="") as f:
-            return f.read().splitlines()
-    except OSError as e:
-        raise OSError(f"{path}: cannot be read ({e.strerror or e})") from None
-
-
 def _float(text: str) -> float:
     return float(text.replace("D", "E").replace("d", "e"))
 
@@ -166,7 +159,7 @@ def detect_format(path) -> str:
     Returns one of ``fsp``, ``param``, ``geojson``, ``csv``, ``fault-json``; raises
     :class:`SlipModelError` for a file of none of them.
     """
-    lines = _read_text(path)
+    lines = read_lines(path)
     head = [ln.strip() for ln in lines[:400]]
     text = "\n".join(head)
     first = next((ln for ln in head if ln), "")
@@ -300,7 +293,7 @@ def read_fsp(path, *, point: str | None = None) -> xr.Dataset:
     the windows' slips where each window has its rake; otherwise the SLIP column is the slip.
     """
     notes = _Notes(path)
-    lines = _read_text(path)
+    lines = read_lines(path)
     hdr: dict = {}                  # values of the tagged lines (Loc, Size, Mech, Invs, ...)
     loose: dict = {}                # untagged NAME = value pairs before the first segment
     segments: list[dict] = []       # explicit SEGMENT blocks, in file order
@@ -583,7 +576,7 @@ def read_param(path, *, point: str | None = None) -> xr.Dataset:
     Each segment's row count is checked against nx x ny.
     """
     notes = _Notes(path)
-    lines = _read_text(path)
+    lines = read_lines(path)
     declared = None
     segments: list[dict] = []
     state = None                    # None, "boundary", "rows"
@@ -722,7 +715,7 @@ def read_geojson(path) -> xr.Dataset:
     polygons (the hypocentre point) are skipped.
     """
     notes = _Notes(path)
-    text = "\n".join(_read_text(path))
+    text = "\n".join(read_lines(path))
     try:
         doc = json.loads(text)
     except json.JSONDecodeError as e:
@@ -886,13 +879,11 @@ def read_patch_csv(path) -> xr.Dataset:
     another name is an error (a misspelt optional column would otherwise vanish).
     """
     notes = _Notes(path)
-    lines = _read_text(path)
-    rows = [(ln, raw) for ln, raw in enumerate(lines, 1)
-            if raw.strip() and not raw.lstrip().startswith("#")]
-    if not rows:
+    lines = read_lines(path)
+    table = csv_table(lines)
+    if table is None:
         raise SlipModelError(path, None, "no header line and no patches")
-    hline, header = rows[0]
-    names = [h.strip().lower() for h in next(csv.reader([header]))]
+    hline, names, body = table
     where = {}
     for i, n in enumerate(names):
         if n in _UNITLESS:
@@ -916,8 +907,7 @@ def read_patch_csv(path) -> xr.Dataset:
     if missing:
         raise SlipModelError(path, hline, f"missing columns for {', '.join(missing)}")
     values = {v: [] for v in where}
-    for ln, raw in rows[1:]:
-        cells = next(csv.reader([raw]))
+    for ln, cells in body:
         if len(cells) != len(names):
             raise SlipModelError(path, ln, f"{len(cells)} values, the header names "
                                            f"{len(names)}")
@@ -936,14 +926,14 @@ def read_patch_csv(path) -> xr.Dataset:
     if geographic:
         bad = np.flatnonzero((np.abs(arrays["lat"]) > 90) | (np.abs(arrays["lon"]) > 360))
         if bad.size:
-            raise SlipModelError(path, rows[1 + bad[0]][0], "latitude or longitude out of range")
+            raise SlipModelError(path, body[bad[0]][0], "latitude or longitude out of range")
     for v, ok, what in (("dip", lambda d: (d > 0) & (d <= 90), "dip outside (0, 90] degrees"),
                         ("length", lambda x: x > 0, "length is not positive"),
                         ("width", lambda x: x > 0, "width is not positive"),
                         ("depth", lambda x: x >= 0, "depth above the surface")):
         bad = np.flatnonzero(~ok(arrays[v]))
         if bad.size:
-            raise SlipModelError(path, rows[1 + bad[0]][0], what)
+            raise SlipModelError(path, body[bad[0]][0], what)
     optional = {v: arrays.pop(v) for v in ("start_time", "trup", "rise", "moment", "segment")
                 if v in arrays}
     extra = {}
