@@ -330,8 +330,12 @@ def read_fsp(path, *, point: str | None = None) -> xr.Dataset:
                 continue
             m = _TAGGED.match(body)
             if m and m.group(1).lower() in ("loc", "size", "mech", "rupt", "invs"):
+                tag = m.group(1).lower()
                 for k, v in _pairs(m.group(2)).items():
-                    hdr.setdefault(k.lower(), v)
+                    # LEN and WID of the fault are on the Size line ("Invs : LEN = .. s"
+                    # is the length of a time window)
+                    hdr.setdefault(k.lower() if tag == "size" or k.lower() not in
+                                   ("len", "wid") else f"{tag}_{k.lower()}", v)
                 continue
             target = cur["meta"] if cur is not None else loose
             for k, v in _pairs(body).items():
