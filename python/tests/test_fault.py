@@ -180,7 +180,7 @@ def test_elastic_layer_over_maxwell_halfspace(tirax_run):
     another 0.5 to 1.5 %), hence 4.5 % of each value."""
     out, console = tirax_run("maxwell")
     ds = tirax.open_tables(out)
-    mu = float(ds.attrs["receiver_mu"])
+    mu = float(ds["receiver_mu"])
     tau = 2.0 * 1.0e19 / mu
     nf = _frequencies_by_distance(console, ds["r"].values)
     assert np.all(nf > 0)

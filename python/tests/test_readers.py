@@ -81,8 +81,11 @@ def test_tables_and_collection_agree(tiny):
     # header data as attributes and coordinates
     assert ds.attrs["input_file"] == "tiny.inp"
     assert ds.attrs["remark"] == "(Okada solutions subtracted)"
-    assert ds.attrs["receiver_depth"] == 0.0
-    assert ds.attrs["receiver_mu"] == pytest.approx(float(first["receiver_mu"]), rel=5e-6)
+    # the receiver site sits in the same place in both: coordinates
+    assert float(ds["zrec"]) == 0.0 == float(first["zrec"])
+    for f in cv.LAYER_FIELDS:
+        assert float(ds[f"receiver_{f}"]) == pytest.approx(float(first[f"receiver_{f}"]),
+                                                           rel=5e-6, abs=1e-300), f
     np.testing.assert_allclose(ds["source_mu"], col["source_mu"], rtol=5e-6)
     assert col["layer_thick"].values[-1] == 0.0
     np.testing.assert_allclose(ds["time"], [0, 1825 * 86400 / 3, 2 * 1825 * 86400 / 3,

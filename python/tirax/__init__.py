@@ -6,10 +6,12 @@ to NetCDF, plot them, and sum them over finite faults.
 >>> import tirax
 >>> ds = tirax.open_tables("example-out/")
 >>> ds.Uz.sel(source="ss", time=0.0)          # coseismic Uz of the strike-slip source
+>>> import xarray as xr
+>>> col = xr.open_dataset("example-out/grnfun.all", engine="tirax")   # read lazily
 """
 
 from .conventions import COMPONENTS, SOURCES
-from .dataset import open_collection, open_tables
+from .dataset import open_collection, open_run, open_tables, receiver_site
 from .patches import check_patch_table, make_patch_table
 from .points import (PointsError, check_points, make_points, read_points, read_receivers,
                      read_stations)
@@ -17,8 +19,8 @@ from .slipmodels import (SlipModelError, SlipModelWarning, moment_report, patche
                          read_slip_model, write_patch_csv)
 from .tables import IncompleteRunWarning, TiraxFormatError, read_table
 
-__all__ = ["open_tables", "open_collection", "read_table", "TiraxFormatError",
-           "IncompleteRunWarning", "COMPONENTS", "SOURCES",
+__all__ = ["open_tables", "open_collection", "open_run", "receiver_site", "read_table",
+           "TiraxFormatError", "IncompleteRunWarning", "COMPONENTS", "SOURCES",
            "make_patch_table", "check_patch_table",
            "read_slip_model", "moment_report", "patches_from_fault", "write_patch_csv",
            "SlipModelError", "SlipModelWarning",

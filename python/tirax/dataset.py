@@ -11,21 +11,27 @@ Layout shared by :func:`open_tables` and :func:`open_collection`:
   coordinate and have the elastic homogeneous half-space of the receiver layer subtracted
   (attribute ``remark``);
 * the moduli of the source layer of each depth as coordinates ``source_la``, ... over zs;
-  the receiver site as attributes (tables) or coordinates over zrec (collection).
+* the receiver site as coordinates in both: ``zrec`` (receiver depth, m) and ``receiver_la``
+  .. ``receiver_alpha``, scalars for the tables (one receiver depth), over zrec for the
+  collection file. So ``open_collection(path).isel(zrec=0)`` has the layout of the tables.
+
+Both readers are also the xarray engine "tirax" (:mod:`tirax.backend`):
+``xr.open_dataset(path, engine="tirax")`` opens a table folder or a collection file. The
+collection file is read lazily through a memory map (:mod:`tirax.collection`).
 """
 
 from __future__ import annotations
 
 import os
-import struct
 import warnings
 
 import numpy as np
 import xarray as xr
+from xarray.core import indexing
 
 from . import conventions as cv
-from .tables import (IncompleteRunWarning, TiraxFormatError, decode_scaled, find_tables,
-                     read_table)
+from .collection import CollectionArray, CollectionFile
+from .tables import IncompleteRunWarning, TiraxFormatError, find_tables, read_table
 
 
 def _component_attrs(comp: str) -> dict:
@@ -39,7 +45,7 @@ def _component_attrs(comp: str) -> dict:
 def _base_dataset(data: dict, dims: tuple, coords: dict, attrs: dict) -> xr.Dataset:
     ds = xr.Dataset(coords=coords, attrs=attrs)
     for comp, arr in data.items():
-        ds[comp] = (dims, arr, _component_attrs(comp))
+        ds[comp] = xr.Variable(dims, arr, _component_attrs(comp))
     ds["source"].attrs.update(long_name="point source type",
                               description="ep explosion, ss strike-slip, ds dip-slip, cl clvd")
     ds["zs"].attrs.update(units="m", long_name="source depth", positive="down")
@@ -47,18 +53,19 @@ def _base_dataset(data: dict, dims: tuple, coords: dict, attrs: dict) -> xr.Data
     ds["time"].attrs.update(units="s", long_name="time after the source",
                             description="time 0: coseismic response; later samples: "
                                         "postseismic part (total minus coseismic)")
+    ds["zrec"].attrs.update(units="m", long_name="receiver depth", positive="down",
+                            standard_name="depth")
     for f in cv.LAYER_FIELDS:
-        name = f"source_{f}"
-        if name in ds.coords:
-            ds[name].attrs.update(units=cv.LAYER_UNITS[f],
-                                  long_name=f"{cv.LAYER_LONG[f]} of the source layer")
+        ds[f"source_{f}"].attrs.update(units=cv.LAYER_UNITS[f],
+                                       long_name=f"{cv.LAYER_LONG[f]} of the source layer")
+        ds[f"receiver_{f}"].attrs.update(units=cv.LAYER_UNITS[f],
+                                         long_name=f"{cv.LAYER_LONG[f]} of the receiver layer")
     return ds
 
 
-def _common_attrs(remark: str, input_file: str, nr, r1, r2, samp_ratio, nt, twindow) -> dict:
+def _common_attrs(remark: str, nr, r1, r2, samp_ratio, nt, twindow) -> dict:
     return {
         "title": "TIRAX Green's functions of four point sources",
-        "input_file": input_file,
         "remark": remark,
         "frame": cv.FRAME,
         "nr": int(nr), "r1": float(r1), "r2": float(r2), "samp_ratio": float(samp_ratio),
@@ -67,29 +74,15 @@ def _common_attrs(remark: str, input_file: str, nr, r1, r2, samp_ratio, nt, twin
     }
 
 
-def open_tables(outdir: str) -> xr.Dataset:
-    """Read all text tables of one TIRAX run into one Dataset.
+def _dropped(drop_variables) -> set:
+    if drop_variables is None:
+        return set()
+    return {drop_variables} if isinstance(drop_variables, str) else set(drop_variables)
 
-    Parameters
-    ----------
-    outdir : str
-        The output folder of the run. Tables are recognised by their headers, whatever
-        their file names; other files (grnfun.all, plots, ...) are ignored.
 
-    Returns
-    -------
-    xarray.Dataset
-        dims (source, zs, r, time); one variable per component, NaN where a source has no
-        such table or a block is missing. Attributes: ``input_file``, ``remark`` (header
-        line 5), the sampling, ``receiver_depth`` and ``receiver_la`` .. ``receiver_alpha``
-        (the moduli of the receiver site, which the fault response uses), ``complete``.
-
-    Raises
-    ------
-    TiraxFormatError
-        No table in the folder, a damaged table, two tables of the same component and
-        source, or tables of different runs.
-    """
+def read_tables_dataset(outdir: str, drop_variables=None) -> xr.Dataset:
+    """The text tables of a run folder as one Dataset (read at once; see :func:`open_tables`)."""
+    outdir = os.fspath(outdir)
     paths = find_tables(outdir)
     if not paths:
         raise TiraxFormatError(f"{outdir}: no TIRAX table found")
@@ -129,8 +122,11 @@ def open_tables(outdir: str) -> xr.Dataset:
         layers[:nb] = t.source_layers
     zs[:most] = layers[:most, 0]
 
+    drop = _dropped(drop_variables)
     data = {}
     for comp in cv.COMPONENTS:
+        if comp in drop:
+            continue
         arr = np.full((4, nzs, nr, nt), np.nan)
         present = False
         for i, s in enumerate(cv.SOURCES):
@@ -146,37 +142,97 @@ def open_tables(outdir: str) -> xr.Dataset:
         warnings.warn(f"{outdir}: incomplete run, {nblocks} of {nzs} source depths complete "
                       "in every table; missing blocks are NaN", IncompleteRunWarning,
                       stacklevel=2)
+    rec = ref.receiver
     coords = {"source": list(cv.SOURCES), "zs": zs, "r": r, "time": time,
-              "source_name": ("source", [cv.SOURCE_NAMES[s] for s in cv.SOURCES])}
+              "source_name": ("source", [cv.SOURCE_NAMES[s] for s in cv.SOURCES]),
+              "zrec": ((), rec["depth"])}
     for k, f in enumerate(cv.LAYER_FIELDS):
         coords[f"source_{f}"] = ("zs", layers[:, k + 1])
-    attrs = _common_attrs(ref.remark, ref.input_file, nr, ref.r1, ref.r2, ref.samp_ratio, nt,
-                          ref.twindow)
-    rec = ref.receiver
-    attrs["receiver_depth"] = rec["depth"]
-    for f in cv.LAYER_FIELDS:
-        attrs[f"receiver_{f}"] = rec[f]
+        coords[f"receiver_{f}"] = ((), rec[f])
+    attrs = _common_attrs(ref.remark, nr, ref.r1, ref.r2, ref.samp_ratio, nt, ref.twindow)
+    attrs["input_file"] = ref.input_file
     attrs["complete"] = int(complete)
     attrs["complete_source_depths"] = int(nblocks)
     attrs["source_files"] = ", ".join(os.path.basename(t.path) for t in tables.values())
     return _base_dataset(data, ("source", "zs", "r", "time"), coords, attrs)
 
 
-# ---- collection file grnfun.all ---------------------------------------------------------------
+def read_collection_dataset(path: str, drop_variables=None) -> xr.Dataset:
+    """The collection file as one Dataset whose components stay on disk until indexed
+    (see :func:`open_collection`)."""
+    cfile = CollectionFile(path)
+    drop = _dropped(drop_variables)
+    nblocks = cfile.nzrec * cfile.nzs
+    if cfile.complete_blocks < nblocks:
+        warnings.warn(f"{cfile.path}: incomplete run, {cfile.complete_blocks} of {nblocks} "
+                      f"(receiver depth, source depth) blocks complete ({cfile.size} of "
+                      f"{cfile.expected} bytes); missing blocks are NaN", IncompleteRunWarning,
+                      stacklevel=2)
+    data = {c: indexing.LazilyIndexedArray(CollectionArray(cfile, c))
+            for c in cv.COLLECTION_COMPONENTS if c not in drop}
+    coords = {"source": list(cv.SOURCES), "zrec": cfile.zrec, "zs": cfile.zs,
+              "r": np.array(cv.distances(cfile.nr, cfile.r1, cfile.r2, cfile.samp_ratio)),
+              "time": np.array(cv.times(cfile.nt, cfile.twindow)),
+              "source_name": ("source", [cv.SOURCE_NAMES[s] for s in cv.SOURCES])}
+    for k, f in enumerate(cv.LAYER_FIELDS):
+        coords[f"source_{f}"] = ("zs", cfile.source_layers[:, k])
+        coords[f"receiver_{f}"] = ("zrec", cfile.receiver_layers[:, k])
+    attrs = _common_attrs("(Okada solutions subtracted) as written by the run (not stored in "
+                          "the file)", cfile.nr, cfile.r1, cfile.r2, cfile.samp_ratio, cfile.nt,
+                          cfile.twindow)
+    attrs["complete"] = int(cfile.complete_blocks == nblocks)
+    attrs["complete_blocks"] = int(cfile.complete_blocks)
+    attrs["source_files"] = os.path.basename(cfile.path)
+    ds = _base_dataset(data, ("source", "zrec", "zs", "r", "time"), coords, attrs)
+    ds["zrec"].attrs["axis"] = "Z"
+    thick = cfile.layers[:, 0]
+    ds["layer_top"] = ("layer", np.concatenate([[0.0], np.cumsum(thick)[:-1]]),
+                       {"units": "m", "long_name": "depth of the top of the model layer"})
+    ds["layer_thick"] = ("layer", thick, {"units": "m", "long_name": cv.LAYER_LONG["thick"]})
+    for k, f in enumerate(cv.LAYER_FIELDS):
+        ds[f"layer_{f}"] = ("layer", cfile.layers[:, k + 1],
+                            {"units": cv.LAYER_UNITS[f], "long_name": cv.LAYER_LONG[f]})
+    return ds.assign_coords(layer=np.arange(1, cfile.nlay + 1))
 
-_RUN = struct.Struct("<ii3di2di2did")       # 84 bytes
-_LAYER = struct.Struct("<7d")              # 56 bytes
-_SOURCE = struct.Struct("<i7d")            # 60 bytes
 
+def open_tables(outdir: str) -> xr.Dataset:
+    """Read all text tables of one TIRAX run into one Dataset.
 
-def _pairs():
-    """(source index, component) pairs of one source depth, in file order (34)."""
-    return [(i, c) for i, s in enumerate(cv.SOURCES) for c in cv.COLLECTION_COMPONENTS
-            if cv.has_table(s, c)]
+    The same as ``xr.open_dataset(outdir, engine="tirax")``.
+
+    Parameters
+    ----------
+    outdir : str
+        The output folder of the run. Tables are recognised by their headers, whatever
+        their file names; other files (grnfun.all, plots, ...) are ignored.
+
+    Returns
+    -------
+    xarray.Dataset
+        dims (source, zs, r, time); one variable per component, NaN where a source has no
+        such table or a block is missing. The receiver site as scalar coordinates ``zrec``
+        (depth, m) and ``receiver_la`` .. ``receiver_alpha`` (the moduli of the receiver
+        layer, which the fault response uses). Attributes: ``input_file``, ``remark``
+        (header line 5), the sampling, ``complete``.
+
+    Raises
+    ------
+    TiraxFormatError
+        No table in the folder, a damaged table, two tables of the same component and
+        source, or tables of different runs.
+    """
+    from .backend import TiraxBackendEntrypoint
+    return xr.open_dataset(os.fspath(outdir), engine=TiraxBackendEntrypoint)
 
 
 def open_collection(path: str) -> xr.Dataset:
-    """Read the binary collection file ``grnfun.all`` of a TIRAX run.
+    """Open the binary collection file ``grnfun.all`` of a TIRAX run.
+
+    The same as ``xr.open_dataset(path, engine="tirax")``. Only the run, layer, receiver and
+    source records are read at once; the components are read from a memory map when they
+    are indexed (``ds.Uz.sel(source="ss", time=0).values`` reads the coseismic records of
+    one source only), so a collection of several GB opens at once. ``ds.load()`` reads
+    everything. Close the dataset (or use ``with``) to release the file.
 
     Parameters
     ----------
@@ -198,115 +254,62 @@ def open_collection(path: str) -> xr.Dataset:
         names the file and the byte offset. A file cut inside the data of an interrupted
         run gives an :class:`IncompleteRunWarning` and the complete blocks (the rest NaN).
     """
+    from .backend import TiraxBackendEntrypoint
+    return xr.open_dataset(os.fspath(path), engine=TiraxBackendEntrypoint)
+
+
+def receiver_site(ds: xr.Dataset) -> dict:
+    """The receiver site of a dataset with one receiver depth: ``depth`` [m] and ``la``,
+    ``mu`` [Pa], ``rho``, ``etk``, ``etm``, ``alpha`` of its layer.
+
+    Reads the coordinates ``zrec`` and ``receiver_*``; NetCDF exports of older versions,
+    which kept them as attributes ``receiver_depth``, ``receiver_la``, ..., are read too.
+
+    Raises
+    ------
+    ValueError
+        Several receiver depths (select one first), or no receiver site in the dataset.
+    """
+    if "zrec" in ds.dims:
+        raise ValueError("the dataset has several receiver depths: select one first, e.g. "
+                         "ds.isel(zrec=0)")
+    if "receiver_mu" in ds.coords:
+        site = {"depth": float(ds["zrec"]) if "zrec" in ds.coords else 0.0}
+        site.update({f: float(ds[f"receiver_{f}"]) for f in cv.LAYER_FIELDS
+                     if f"receiver_{f}" in ds.coords})
+        return site
+    if "receiver_mu" in ds.attrs:
+        return {"depth": float(ds.attrs.get("receiver_depth", 0.0)),
+                **{f: float(ds.attrs[f"receiver_{f}"]) for f in cv.LAYER_FIELDS
+                   if f"receiver_{f}" in ds.attrs}}
+    raise ValueError("dataset without the receiver site (coordinates zrec, receiver_la, "
+                     "receiver_mu, ...): open it with tirax.open_tables or open_collection")
+
+
+def open_run(path: str) -> xr.Dataset:
+    """Open what a run left, whichever it is: its output folder (the text tables), its
+    collection file, or a NetCDF export of either (:func:`tirax.export.to_netcdf`).
+
+    A NetCDF export comes back in the layout of the readers: time in seconds after the
+    source (the export writes a CF time axis with a reference date; its raw values are the
+    seconds), the same variables, coordinates and attributes.
+
+    Raises
+    ------
+    FileNotFoundError
+        No such folder or file.
+    TiraxFormatError
+        A file that is neither a collection file nor a NetCDF export of TIRAX tables.
+    """
+    from .backend import TiraxBackendEntrypoint
+    path = os.fspath(path)
+    if not os.path.exists(path):
+        raise FileNotFoundError(f"{path}: no such folder or file")
+    if os.path.isdir(path) or TiraxBackendEntrypoint().guess_can_open(path):
+        return xr.open_dataset(path, engine=TiraxBackendEntrypoint)
     with open(path, "rb") as f:
-        buf = f.read()
-    size = len(buf)
-
-    def err(offset: int, what: str) -> TiraxFormatError:
-        return TiraxFormatError(f"{path}, byte {offset}: {what}")
-
-    if size < _RUN.size:
-        raise err(size, f"truncated run record ({size} of 84 bytes); not a TIRAX "
-                        "collection file?")
-    (nlay, nr, r1, r2, samp_ratio, nzs, zs1, zs2, nzrec, zrec1, zrec2, nt,
-     twindow) = _RUN.unpack_from(buf, 0)
-    checks = [(0, 1 <= nlay <= 100, "number of layers"), (4, 1 <= nr <= 401, "nr"),
-              (8, 0 <= r1 <= r2 and np.isfinite(r2), "r1, r2"),
-              (24, samp_ratio >= 1 and np.isfinite(samp_ratio), "samp_ratio"),
-              (32, 1 <= nzs <= 50, "nzs"), (36, 0 <= zs1 <= zs2 and np.isfinite(zs2), "zs1, zs2"),
-              (52, nzrec >= 0, "nzrec"), (72, 1 <= nt <= 2048, "nt"),
-              (76, twindow > 0 and np.isfinite(twindow), "time window")]
-    for off, ok, what in checks:
-        if not ok:
-            raise err(off, f"implausible {what} in the run record; not a TIRAX collection file")
-    fixed = _RUN.size + _LAYER.size * nlay
-    if size < fixed:
-        raise err(size, f"truncated layer records (file has {size} bytes, the layer model "
-                        f"needs {fixed})")
-    layers = np.array([_LAYER.unpack_from(buf, _RUN.size + _LAYER.size * l)
-                       for l in range(nlay)])
-    pairs = _pairs()
-    per_pair = 8 * nr + 4 * nr * nt
-    per_source = _SOURCE.size + len(pairs) * per_pair
-    per_receiver = _LAYER.size + nzs * per_source
-    expected = fixed + nzrec * per_receiver
-    if size > expected:
-        raise err(expected, f"{size - expected} bytes beyond the end of the run's data "
-                            f"({expected} bytes expected)")
-
-    r = np.array(cv.distances(nr, r1, r2, samp_ratio))
-    time = np.array(cv.times(nt, twindow))
-    dzs = (zs2 - zs1) / (nzs - 1) if nzs > 1 else 0.0
-    zs = zs1 + dzs * np.arange(nzs)
-    dzrec = (zrec2 - zrec1) / (nzrec - 1) if nzrec > 1 else 0.0
-    zrec = zrec1 + dzrec * np.arange(nzrec)
-    rec_layers = np.full((nzrec, 6), np.nan)
-    src_layers = np.full((nzs, 6), np.nan)
-    comps = {c: np.full((4, nzrec, nzs, nr, nt), np.nan) for c in cv.COLLECTION_COMPONENTS}
-    half = (nt + 1) // 2
-    off = fixed
-    complete_blocks = 0
-    done = False
-    for i in range(nzrec):
-        if off + _LAYER.size > size:
-            break
-        rec = _LAYER.unpack_from(buf, off)
-        zrec[i] = rec[0]
-        rec_layers[i] = rec[1:]
-        off += _LAYER.size
-        for j in range(nzs):
-            if off + per_source > size:
-                done = True
-                break
-            m, *src = _SOURCE.unpack_from(buf, off)
-            if m != half:
-                raise err(off, f"source record of receiver depth {i + 1}, source depth {j + 1}: "
-                               f"(nt+1)/2 = {m} instead of {half}")
-            zs[j] = src[0]
-            src_layers[j] = src[1:]
-            off += _SOURCE.size
-            for (q, c) in pairs:
-                cos = np.frombuffer(buf, "<f8", nr, off)
-                ints = np.frombuffer(buf, "<i4", nr * nt, off + 8 * nr).reshape(nt, nr)
-                vals = np.empty((nt, nr))
-                vals[0] = cos
-                if nt > 1:
-                    if (ints[1:] == np.iinfo(np.int32).min).any():
-                        raise err(off + 8 * nr, "a sample marked as not a finite number")
-                    vals[1:] = decode_scaled(ints[1:], ints[0][None, :])
-                comps[c][q, i, j] = vals.T
-                off += per_pair
-            complete_blocks += 1
-        if done:
-            break
-    complete = complete_blocks == nzrec * nzs
-    if not complete:
-        warnings.warn(f"{path}: incomplete run, {complete_blocks} of {nzrec * nzs} "
-                      f"(receiver depth, source depth) blocks complete ({size} of {expected} "
-                      "bytes); missing blocks are NaN", IncompleteRunWarning, stacklevel=2)
-    coords = {"source": list(cv.SOURCES), "zrec": zrec, "zs": zs, "r": r, "time": time,
-              "source_name": ("source", [cv.SOURCE_NAMES[s] for s in cv.SOURCES])}
-    for k, f in enumerate(cv.LAYER_FIELDS):
-        coords[f"source_{f}"] = ("zs", src_layers[:, k])
-        coords[f"receiver_{f}"] = ("zrec", rec_layers[:, k])
-    attrs = _common_attrs("(Okada solutions subtracted)", "", nr, r1, r2, samp_ratio, nt,
-                          twindow)
-    del attrs["input_file"]
-    attrs["remark"] = "(Okada solutions subtracted) as written by the run (not stored in the file)"
-    attrs["complete"] = int(complete)
-    attrs["complete_blocks"] = int(complete_blocks)
-    attrs["source_files"] = os.path.basename(path)
-    ds = _base_dataset(comps, ("source", "zrec", "zs", "r", "time"), coords, attrs)
-    ds["zrec"].attrs.update(units="m", long_name="receiver depth", positive="down")
-    for f in cv.LAYER_FIELDS:
-        ds[f"receiver_{f}"].attrs.update(units=cv.LAYER_UNITS[f],
-                                         long_name=f"{cv.LAYER_LONG[f]} of the receiver layer")
-    thick = layers[:, 0]
-    ds["layer_top"] = ("layer", np.concatenate([[0.0], np.cumsum(thick)[:-1]]),
-                       {"units": "m", "long_name": "depth of the top of the model layer"})
-    ds["layer_thick"] = ("layer", thick, {"units": "m", "long_name": cv.LAYER_LONG["thick"]})
-    for k, f in enumerate(cv.LAYER_FIELDS):
-        ds[f"layer_{f}"] = ("layer", layers[:, k + 1],
-                            {"units": cv.LAYER_UNITS[f], "long_name": cv.LAYER_LONG[f]})
-    ds = ds.assign_coords(layer=np.arange(1, nlay + 1))
-    return ds
+        magic = f.read(8)
+    if magic[:3] != b"CDF" and magic != b"\x89HDF\r\n\x1a\n":
+        return xr.open_dataset(path, engine=TiraxBackendEntrypoint)   # names the fault
+    from .export import from_netcdf
+    return from_netcdf(path)
