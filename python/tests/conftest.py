@@ -42,6 +42,12 @@ RUNS = {
                 ["1 0.0 5.196152 3.0 3000.0 0.0 0.0 1.0",
                  "2 30.0 5.196152 3.0 3000.0 0.0 0.0 1.0",
                  "3 30.0 5.196152 3.0 3000.0 0.0 1.0e19 1.0"]),
+    # an elastic layer of 4 km over a stiffer half-space (shear moduli differ, so the SH part
+    # and the rotation do not vanish), 61 distances at 0.5 km steps, source depths 2 and 6 km
+    "twolayer": ("0.0 0.0 1.0 1", "61 0.0 30.0 1.0", "2 2.0 6.0", "1 1.0",
+                 ["1 0.0 5.80 3.35 2700.0 0.0 0.0 1.0",
+                  "2 4.0 5.80 3.35 2700.0 0.0 0.0 1.0",
+                  "3 4.0 6.90 3.95 3000.0 0.0 0.0 1.0"]),
     # the shipped example's model, small grids, two receiver depths (collection file)
     "tiny": ("0.0 1.0 1.0 1", "6 0.0 30.0 2.0", "2 5.0 10.0", "4 1825.0",
              ["1 0.0 5.80 3.35 2700.0 0.0 0.0 1.0",

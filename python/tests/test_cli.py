@@ -30,7 +30,8 @@ def test_export_round_trip(tiny, tmp_path):
     ds = tirax.open_tables(tiny)
     for comp in tirax.COMPONENTS:
         np.testing.assert_array_equal(back[comp].values, ds[comp].values)
-    assert back["Uz"].attrs["units"] == "m" and back["Uz"].attrs["positive"] == "down"
+    assert back["Uz"].attrs["units"] == "m"
+    assert back["Uz"].attrs["convention"] == "Uz positive downward"
     assert back["Szz"].attrs["units"] == "Pa"
     assert back.attrs["Conventions"] == "CF-1.8"
     assert back.attrs["input_file"] == "tiny.inp"

@@ -6,8 +6,8 @@
     python3 -m tirax fault OUTDIR fault.json points.csv -o out.csv
     python3 -m tirax slipmodel MODEL [--tables OUTDIR] [-o patches.csv]
 
-OUTDIR is a run's output folder (its text tables); export also takes the collection file
-grnfun.all. Errors are printed as one line "tirax: error: ..." with exit status 1.
+OUTDIR is a run's output folder (its text tables), its collection file grnfun.all or a
+NetCDF export of either. Errors are printed as one line "tirax: error: ..." with exit status 1.
 """
 
 from __future__ import annotations
@@ -21,12 +21,8 @@ import numpy as np
 
 
 def _open(path: str):
-    from .dataset import open_collection, open_tables
-    if os.path.isdir(path):
-        return open_tables(path)
-    if os.path.isfile(path):
-        return open_collection(path)
-    raise FileNotFoundError(f"{path}: no such folder or file")
+    from .dataset import open_run
+    return open_run(path)
 
 
 def _save(fig, path: str) -> None:

@@ -57,10 +57,11 @@ def has_table(source: str, component: str) -> bool:
     return not (source in ("ep", "cl") and component in AXISYMMETRIC_MISSING)
 
 
-#: CF-style attributes of every component variable
+#: CF-style attributes of every component variable: units, long_name and the sign
+#: convention in words (``convention``); the frame is that of the module docstring
 COMPONENT_ATTRS = {
     "Uz": dict(units="m", long_name="vertical displacement",
-               positive="down", convention="Uz positive downward"),
+               convention="Uz positive downward"),
     "Ur": dict(units="m", long_name="radial displacement",
                convention="Ur positive away from the source"),
     "Ut": dict(units="m", long_name="tangential displacement",
@@ -72,19 +73,29 @@ COMPONENT_ATTRS = {
     "Stt": dict(units="Pa", long_name="normal stress tt (tangential)",
                 convention="stress positive in tension"),
     "Szr": dict(units="Pa", long_name="shear stress zr",
-                convention="cylindrical frame r, t, z with z down"),
+                convention="traction on the plane of normal z (down) in the direction r (away "
+                           "from the source), and its symmetric partner"),
     "Srt": dict(units="Pa", long_name="shear stress rt",
-                convention="cylindrical frame r, t, z with z down"),
+                convention="traction on the plane of normal r (away from the source) in the "
+                           "direction t (increasing azimuth), and its symmetric partner"),
     "Stz": dict(units="Pa", long_name="shear stress tz",
-                convention="cylindrical frame r, t, z with z down"),
+                convention="traction on the plane of normal t (increasing azimuth) in the "
+                           "direction z (down), and its symmetric partner"),
     "Tr": dict(units="rad", long_name="radial tilt -dUr/dz",
-               convention="-dUr/dz with z down"),
+               convention="-dUr/dz with z down: positive when the radial displacement grows "
+                          "upward (includes the tilt of the geoid)"),
     "Tt": dict(units="rad", long_name="tangential tilt -dUt/dz",
-               convention="-dUt/dz with z down"),
-    "Rot": dict(units="rad", long_name="rotation about the vertical axis"),
-    "Gd": dict(units="m", long_name="geoid change"),
+               convention="-dUt/dz with z down: positive when the tangential displacement "
+                          "grows upward (includes the tilt of the geoid)"),
+    "Rot": dict(units="rad", long_name="rotation about the vertical axis",
+                convention="half the vertical curl about z (down): positive from x1 towards "
+                           "x2, i.e. clockwise seen from above when x1 = north, x2 = east"),
+    "Gd": dict(units="m", long_name="geoid change",
+               convention="potential change divided by g = 9.82 m s-2; positive when the "
+                          "geoid rises"),
     "Gr": dict(units="m s-2", long_name="gravity change",
-               convention="includes the free-air term of the vertical displacement"),
+               convention="positive when gravity increases; at the station moving with the "
+                          "ground: includes the free-air term 3.0827e-6 s-2 x Uz"),
 }
 
 #: azimuth pattern of each (source, component): the tabulated value times this factor of the
