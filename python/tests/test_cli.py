@@ -46,7 +46,8 @@ def test_export_round_trip(tiny, tmp_path):
 
 def test_plots_are_written(tiny, tmp_path):
     png = tmp_path / "fig.png"
-    assert main(["plot", tiny, "--component", "Ur", "--source", "ds", "-o", str(png)]) == 0
+    assert main(["plot", tiny, "--component", "Ur", "--source", "ds", "--log-distance",
+                 "-o", str(png)]) == 0
     assert png.read_bytes()[:8] == b"\x89PNG\r\n\x1a\n"
     model = tmp_path / "model.png"
     assert main(["model", str(REPO / "examples" / "tirax-example.inp"), "-o", str(model)]) == 0

@@ -43,7 +43,8 @@ def cmd_plot(a) -> None:
         ds = ds.isel(zrec=0)
     zs = None if a.zs is None else a.zs * 1e3
     dist = None if a.distances is None else [d * 1e3 for d in a.distances]
-    _save(plot_tables(ds, a.component, a.source, zs=zs, distances=dist), a.output)
+    _save(plot_tables(ds, a.component, a.source, zs=zs, distances=dist,
+                      log_distance=a.log_distance), a.output)
 
 
 def cmd_model(a) -> None:
@@ -136,6 +137,8 @@ def main(argv=None) -> int:
     g.add_argument("--zs", type=float, help="source depth of the postseismic panel [km]")
     g.add_argument("--distances", type=float, nargs="+",
                    help="distances of the postseismic panel [km]")
+    g.add_argument("--log-distance", action="store_true",
+                   help="logarithmic distance axis for the coseismic panel")
     g.add_argument("-o", "--output", required=True, help="image file (.png, .pdf, ...)")
     g.set_defaults(func=cmd_plot)
 

@@ -21,10 +21,22 @@ def _time_axis(time: np.ndarray):
     return time, "time after the source [s]"
 
 
+#: components drawn in other units than the tables': name -> (factor, units)
+DISPLAY_UNITS = {"Gr": (1e8, "µGal")}      # 1 µGal = 1e-8 m/s^2
+
+
+def display_scale(component: str, units: str):
+    """(factor, units) in which a component is drawn: gravity in µGal, the rest as stored."""
+    return DISPLAY_UNITS.get(component, (1.0, units))
+
+
 def plot_tables(ds: xr.Dataset, component: str = "Uz", source: str = "ss", zs=None,
-                distances=None, fig=None):
+                distances=None, log_distance: bool = False, fig=None):
     """Coseismic response against distance for every source depth, and the postseismic
     series at a few distances.
+
+    The source depths are coloured by a colour map over depth (colour bar in km), so that
+    any number of depths stays readable; gravity is drawn in µGal.
 
     Parameters
     ----------
@@ -37,6 +49,9 @@ def plot_tables(ds: xr.Dataset, component: str = "Uz", source: str = "ss", zs=No
     distances : sequence of float, optional
         Distances [m] of the postseismic panel (nearest tabulated ones are used); default
         four distances spread over the range.
+    log_distance : bool
+        Logarithmic distance axis in the coseismic panel (distance 0 is left out), which
+        shows the decay beyond the first kilometres that a linear axis flattens.
     fig : matplotlib Figure, optional
 
     Returns
@@ -46,6 +61,7 @@ def plot_tables(ds: xr.Dataset, component: str = "Uz", source: str = "ss", zs=No
     import matplotlib
     matplotlib.use("Agg")
     import matplotlib.pyplot as plt
+    from matplotlib import cm, colors
 
     if component not in ds:
         raise ValueError(f"no component {component!r}; the dataset has "
@@ -58,34 +74,46 @@ def plot_tables(ds: xr.Dataset, component: str = "Uz", source: str = "ss", zs=No
     if bool(np.all(np.isnan(var.values))):
         raise ValueError(f"TIRAX writes no {component} table for the {source} source")
     attrs = ds[component].attrs
-    units = attrs.get("units", "")
+    factor, units = display_scale(component, attrs.get("units", ""))
+    values = var.values * factor                       # (zs, r, time)
     r_km = ds["r"].values / 1e3
+    zs_km = ds["zs"].values / 1e3
+    shown = r_km > 0 if log_distance else np.ones(r_km.size, bool)
     if fig is None:
-        fig = plt.figure(figsize=(11, 4.5))
+        fig = plt.figure(figsize=(12, 4.8))
     ax1, ax2 = fig.subplots(1, 2)
-    for k, z in enumerate(ds["zs"].values):
-        ax1.plot(r_km, var.isel(zs=k, time=0).values, marker=".", label=f"zs = {z / 1e3:g} km")
+    cmap = plt.get_cmap("viridis")
+    lo, hi = float(np.nanmin(zs_km)), float(np.nanmax(zs_km))
+    norm = colors.Normalize(lo, hi if hi > lo else lo + 1.0)
+    for k, z in enumerate(zs_km):
+        ax1.plot(r_km[shown], values[k, shown, 0], color=cmap(norm(z)), lw=1.2,
+                 marker="." if shown.sum() <= 40 else None, ms=3)
+    sm = cm.ScalarMappable(norm=norm, cmap=cmap)
+    bar = fig.colorbar(sm, ax=ax1, pad=0.02)
+    bar.set_label("source depth [km]")
+    if zs_km.size <= 12:
+        bar.set_ticks(zs_km)
     ax1.axhline(0.0, color="0.6", lw=0.6)
-    ax1.set_xlabel("epicentral distance r [km]")
+    if log_distance:
+        ax1.set_xscale("log")
+    ax1.set_xlabel("epicentral distance r [km]" + (" (log scale)" if log_distance else ""))
     ax1.set_ylabel(f"coseismic {component} [{units}]")
-    ax1.set_title(f"{component}, {cv.SOURCE_NAMES[source]}\ncoseismic", fontsize=10)
-    ax1.legend(fontsize=8)
-    ax1.grid(alpha=0.3)
+    ax1.set_title(f"{component}, {cv.SOURCE_NAMES[source]}\ncoseismic, {zs_km.size} source "
+                  "depths", fontsize=10)
+    ax1.grid(alpha=0.3, which="both" if log_distance else "major")
 
-    zsv = ds["zs"].values
-    kz = zsv.size // 2 if zs is None else int(np.argmin(np.abs(zsv - zs)))
+    kz = zs_km.size // 2 if zs is None else int(np.argmin(np.abs(ds["zs"].values - zs)))
     t, tlabel = _time_axis(ds["time"].values)
     if distances is None:
         pick = np.unique(np.linspace(0, r_km.size - 1, 5).round().astype(int)[1:])
     else:
         pick = np.unique([int(np.argmin(np.abs(ds["r"].values - d))) for d in distances])
     for i in pick:
-        ax2.plot(t[1:], var.isel(zs=kz, r=i).values[1:], marker=".",
-                 label=f"r = {r_km[i]:.4g} km")
+        ax2.plot(t[1:], values[kz, i, 1:], marker=".", label=f"r = {r_km[i]:.4g} km")
     ax2.axhline(0.0, color="0.6", lw=0.6)
     ax2.set_xlabel(tlabel)
     ax2.set_ylabel(f"postseismic {component} [{units}]")
-    ax2.set_title(f"postseismic part (total minus coseismic), zs = {zsv[kz] / 1e3:g} km",
+    ax2.set_title(f"postseismic part (total minus coseismic), zs = {zs_km[kz]:g} km",
                   fontsize=10)
     ax2.legend(fontsize=8)
     ax2.grid(alpha=0.3)
