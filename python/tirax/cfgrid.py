@@ -18,6 +18,7 @@ from __future__ import annotations
 import numpy as np
 import xarray as xr
 
+from . import conventions as cv
 from .export import cf_encoding, cf_time_attrs
 
 #: attributes of the fields that the summation produces, by variable name
@@ -28,11 +29,9 @@ FIELD_ATTRS = {
     "up": dict(units="m", long_name="vertical displacement", convention="positive upward"),
     "los": dict(units="m", long_name="line-of-sight displacement",
                 convention="positive towards the satellite"),
-    "geoid": dict(units="m", long_name="geoid change",
-                  convention="positive when the geoid rises"),
-    "gravity": dict(units="m s-2", long_name="gravity change",
-                    convention="positive when gravity increases; at the station moving with "
-                               "the ground (free-air term included)"),
+    # the tables' own geoid and gravity changes, summed as they are
+    "geoid": dict(cv.COMPONENT_ATTRS["Gd"]),
+    "gravity": dict(cv.COMPONENT_ATTRS["Gr"]),
 }
 
 _FRAMES = {
