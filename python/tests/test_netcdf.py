@@ -67,7 +67,8 @@ def test_export_as_cf_readers_expect(tiny, tmp_path, what):
             assert np.isnan(v.getncattr("_FillValue"))
     # a CF reader decodes the time axis to dates after the origin
     with xr.open_dataset(nc_path) as back:
-        elapsed = (back["time"].values - np.datetime64("2011-03-11T05:46:24")) / np.timedelta64(1, "s")
+        origin = np.datetime64("2011-03-11T05:46:24")
+        elapsed = (back["time"].values - origin) / np.timedelta64(1, "s")
         np.testing.assert_allclose(elapsed, ds["time"].values, rtol=0, atol=1e-6)
     # and the toolkit reads it back exactly, time in seconds
     back = tirax.open_run(str(nc_path))

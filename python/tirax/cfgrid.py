@@ -1,8 +1,8 @@
 """Regular grids of computed fields as CF NetCDF that GMT and xarray read.
 
 A grid is an :class:`xarray.Dataset` with dims (time, lat, lon): longitude/latitude in
-degrees (WGS84), or (time, y, x): east (x) and north (y) in metres of a local frame; times in days after the source, one
-variable per field. :func:`grid_dataset` builds it with the CF attributes, :func:`write_grid`
+degrees (WGS84), or (time, y, x): east (x) and north (y) in metres of a local frame; times
+in days after the source; one variable per field. :func:`grid_dataset` builds it with the CF attributes, :func:`write_grid`
 writes it. The map and grid tools build on these two::
 
     ds = grid_dataset({"up": up}, x=lon, y=lat, time_days=[0, 365])
