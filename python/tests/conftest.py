@@ -24,10 +24,13 @@ ROOTS = """'uz' 'ur' 'ut'
 'tr' 'tt' 'rot' 'gd' 'gr'
 """
 
+_LAYERED = ["1 0.0 5.0 2.9 2600.0 0.0 0.0 1.0", "2 4.0 5.0 2.9 2600.0 0.0 0.0 1.0",
+            "3 4.0 6.2 3.6 2800.0 0.0 0.0 1.0", "4 30.0 7.8 4.4 3300.0 0.0 0.0 1.0"]
+
 # name -> (receiver line, distance line, source line, time line, profile lines)
 RUNS = {
-    # homogeneous elastic half-space: the tables must vanish
-    "halfspace": ("0.0 0.0 1.0 1", "21 0.0 40.0 3.0", "4 0.0 8.0", "1 1.0",
+    # homogeneous elastic half-space: the tables must vanish; receivers at 0, 3 and 6 km
+    "halfspace": ("0.0 6.0 3.0 1", "21 0.0 40.0 3.0", "4 0.0 8.0", "1 1.0",
                   ["1 0.0 5.196152 3.0 2700.0 0.0 0.0 1.0"]),
     # a 5 m surface layer (lambda = mu) over a half-space with lambda = 2 mu: the tables
     # hold the difference of two half-spaces, and the fault must give the deeper one
@@ -35,6 +38,9 @@ RUNS = {
                   ["1 0.0 5.196152 3.0 2700.0 0.0 0.0 1.0",
                    "2 0.005 5.196152 3.0 2700.0 0.0 0.0 1.0",
                    "3 0.005 6.0 3.0 2700.0 0.0 0.0 1.0"]),
+    # the homogeneous half-space below that thin layer (lambda = 2 mu)
+    "deep": ("0.0 0.0 1.0 1", "21 0.0 40.0 3.0", "4 0.0 8.0", "1 1.0",
+             ["1 0.0 6.0 3.0 2700.0 0.0 0.0 1.0"]),
     # elastic layer of 30 km over a Maxwell half-space (relaxation time etm/mu = 3.7e8 s),
     # distances to 1520 km for a 3000 km long fault on a coarse grid (steps 0.9 to 75 km),
     # source depths 2.5, 7.5, 12.5 km; samples at 0, 50 and 100 years
@@ -55,12 +61,21 @@ RUNS = {
               "3 20.0 6.50 3.75 2900.0 1.0e18 1.0e19 0.5",
               "4 35.0 6.90 3.95 3000.0 1.0e18 1.0e19 0.5",
               "5 35.0 7.90 4.50 3300.0 0.0 5.0e18 1.0"]),
+    # an elastic layered model with gravity, coseismic only, computed in the accurate mode
+    # (whose components are consistent with each other to about 0.1 %): a soft 4 km top layer
+    # over two stiffer ones; distances 5 to 20 km in steps of 0.5 km, sources at 5, 7, 9 km;
+    # receivers at the surface, or at 1.9, 2.0 and 2.1 km (the text tables hold 1.9 km)
+    "layered": ("0.0 0.0 1.0 1", "31 5.0 20.0 1.0", "3 5.0 9.0", "1 1.0", _LAYERED),
+    "layered_depth": ("1.9 2.1 0.1 1", "31 5.0 20.0 1.0", "3 5.0 9.0", "1 1.0", _LAYERED),
 }
+#: runs with gravity (the others have the gravity factor 0) and program options
+GRAVITY = {"tiny", "layered", "layered_depth"}
+OPTIONS = {"layered": ["--accurate"], "layered_depth": ["--accurate"]}
 
 
 def input_text(name: str, outdir: str) -> str:
     rec, dist, src, tim, prof = RUNS[name]
-    gravity = "1.0" if name == "tiny" else "0.0"
+    gravity = "1.0" if name in GRAVITY else "0.0"
     lines = [f"# test run {name}", rec, dist, src, tim, "0.05", gravity, f"'{outdir}'",
              ROOTS.rstrip("\n"), str(len(prof))] + prof
     return "\n".join(lines) + "\n"
@@ -81,8 +96,8 @@ def tirax_run(tmp_path_factory):
         out.mkdir()
         inp = base / f"{name}.inp"
         inp.write_text(input_text(name, str(out) + "/"))
-        proc = subprocess.run([str(TIRAX_BIN), inp.name], cwd=base, capture_output=True,
-                              text=True, timeout=900)
+        proc = subprocess.run([str(TIRAX_BIN), *OPTIONS.get(name, []), inp.name], cwd=base,
+                              capture_output=True, text=True, timeout=900)
         assert proc.returncode == 0, proc.stdout[-2000:] + proc.stderr[-2000:]
         done[name] = (str(out), proc.stdout)
         return done[name]

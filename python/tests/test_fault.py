@@ -108,7 +108,7 @@ def test_rotation_of_fault_and_points_rotates_the_response(tirax_run):
 
 @pytest.mark.parametrize("fault, points, match", [
     (dict(OBLIQUE, top=20000.0), (PN, PE), "outside the tables' source depths"),
-    (OBLIQUE, (np.array([60000.0]), np.array([0.0])), "outside the tables' distance range"),
+    (OBLIQUE, (np.array([60000.0]), np.array([0.0])), "outside the tables' distances"),
     (dict(OBLIQUE, dip=0.0), (PN, PE), r"dip must lie in \(0, 90\]"),
     ({"north": 0.0}, (PN, PE), "missing"),
 ])
@@ -118,12 +118,20 @@ def test_errors(tirax_run, fault, points, match):
         tirax.fault_displacement(ds, fault, *points)
 
 
-def test_receivers_below_the_surface_are_refused(tirax_run):
-    col = tirax.open_collection(tirax_run("tiny")[0] + "/grnfun.all")
-    with pytest.raises(ValueError, match="select one"):
-        tirax.fault_displacement(col, OBLIQUE, PN, PE)
-    with pytest.raises(ValueError, match="surface receivers"):
-        tirax.fault_displacement(col.isel(zrec=1), OBLIQUE, PN, PE)
+def test_collection_file_gives_the_text_tables_result(tirax_run):
+    """The collection file of the same run, with its two receiver depths, sums at the surface
+    by default, like the text tables (whose coseismic values have 6 digits, the collection's
+    all 17: 1e-5 of the largest value); its second depth gives another result."""
+    out = tirax_run("tiny")[0]
+    col = tirax.open_collection(out + "/grnfun.all")
+    a = tirax.fault_displacement(tirax.open_tables(out), OBLIQUE, PN, PE)
+    b = tirax.fault_displacement(col, OBLIQUE, PN, PE)
+    scale = float(np.abs(a["up"]).max())
+    for c in ("north", "east", "up"):
+        np.testing.assert_allclose(b[c], a[c], rtol=0, atol=1e-5 * scale)
+    deeper = tirax.fault_displacement(col.isel(zrec=1), OBLIQUE, PN, PE)
+    assert deeper.attrs["receiver_depth"] == 1000.0
+    assert np.abs(deeper["up"] - a["up"]).max() > 1e-3 * np.abs(a["up"]).max()
 
 
 # ---- (b) elastic layer over a Maxwell half-space ------------------------------------------

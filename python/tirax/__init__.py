@@ -1,7 +1,7 @@
 """Python toolkit for the Green's-function tables of TIRAX.
 
 Read the text tables and the collection file of a run into xarray Datasets, export them
-to NetCDF, plot them, and sum them over finite faults.
+to NetCDF, plot them, and sum them over finite-fault slip models (:func:`forward`).
 
 >>> import tirax
 >>> ds = tirax.open_tables("example-out/")
@@ -29,7 +29,10 @@ __all__ = ["open_tables", "open_collection", "open_run", "receiver_site", "read_
 
 try:  # the finite-fault and plotting parts are optional at import time of the readers
     from .fault import Fault, fault_displacement  # noqa: F401
-    __all__ += ["Fault", "fault_displacement"]
+    from .forward import (FaultEdgeWarning, OutOfRangeWarning, forward,  # noqa: F401
+                          receiver_sites)
+    __all__ += ["Fault", "fault_displacement", "forward", "receiver_sites",
+                "OutOfRangeWarning", "FaultEdgeWarning"]
 except ImportError:  # pragma: no cover - only while the package is being assembled
     pass
 

@@ -5,7 +5,8 @@ Two closed forms (Okada 1985, 1992), vectorised over arrays of observation point
 * :func:`point_source` - a point source at depth (displacements of the point-source
   solution, any observation depth);
 * :func:`rectangle_surface` - a finite rectangular fault with uniform slip, observation
-  points on the free surface (Chinnery's corner sum of the finite-source solution).
+  points on the free surface (the finite-source solution of :mod:`tirax.rectangle`, which
+  also gives the displacement gradient at any depth).
 
 Frame of both (the frame of the published solutions): x along the strike, y horizontal to
 the left of the strike, z upward, free surface z = 0. The fault dips towards -y, i.e. to
@@ -20,6 +21,8 @@ The medium enters through alpha = (lambda + mu) / (lambda + 2 mu) only.
 from __future__ import annotations
 
 import numpy as np
+
+from .rectangle import rectangle
 
 TWO_PI = 2.0 * np.pi
 
@@ -170,9 +173,10 @@ def rectangle_surface(alpha, x, y, depth, dip, al1, al2, aw1, aw2, disl1=0.0, di
                       disl3=0.0):
     """Surface displacement of a rectangular fault with uniform slip in a half-space.
 
-    The finite-source solution at z = 0: the fault plane passes through (0, 0, -depth) with
-    strike along x and dip ``dip``; it spans al1 <= xi <= al2 along the strike and
-    aw1 <= eta <= aw2 up the dip from that reference point (eta > 0 shallower).
+    The finite-source solution at z = 0 (:func:`tirax.rectangle.rectangle` without the
+    derivatives): the fault plane passes through (0, 0, -depth) with strike along x and dip
+    ``dip``; it spans al1 <= xi <= al2 along the strike and aw1 <= eta <= aw2 up the dip from
+    that reference point (eta > 0 shallower).
 
     Parameters
     ----------
@@ -193,75 +197,10 @@ def rectangle_surface(alpha, x, y, depth, dip, al1, al2, aw1, aw2, disl1=0.0, di
     Returns
     -------
     ux, uy, uz : ndarray
-        Displacement [m]; uz positive up. On the fault's own surface trace the
-        displacement jumps; there the value is that of the limit from one side.
+        Displacement [m]; uz positive up. NaN on the fault's surface trace (where the
+        displacement jumps) and on the other edges.
     """
-    x, y = np.broadcast_arrays(np.asarray(x, dtype=np.float64), np.asarray(y, dtype=np.float64))
-    sd, cd = _dip_constants(dip)
-    mu_lm = (1.0 - alpha) / alpha          # mu / (lambda + mu)
-    p = y * cd + depth * sd
-    q = y * sd - depth * cd
-    u = np.zeros((3,) + x.shape)
-    for xi_ref, eta_ref, sign in ((al1, aw1, 1.0), (al1, aw2, -1.0), (al2, aw1, -1.0),
-                                  (al2, aw2, 1.0)):
-        xi = x - xi_ref
-        eta = p - eta_ref
-        u += sign * _corner(xi, eta, q, sd, cd, mu_lm, disl1, disl2, disl3)
-    return u[0], u[1], u[2]
-
-
-def _corner(xi, eta, q, sd, cd, mu_lm, disl1, disl2, disl3):
-    """f(xi, eta) of the corner sum: the three displacement components."""
-    # values within 1e-6 m of zero count as zero, as in the point-source solution
-    xi = np.where(np.abs(xi) < 1e-6, 0.0, xi)
-    eta = np.where(np.abs(eta) < 1e-6, 0.0, eta)
-    q = np.where(np.abs(q) < 1e-6, 0.0, q)
-    R = np.sqrt(xi * xi + eta * eta + q * q)
-    X = np.sqrt(xi * xi + q * q)
-    ytil = eta * cd + q * sd
-    dtil = eta * sd - q * cd
-    with np.errstate(divide="ignore", invalid="ignore"):
-        # R + eta vanishes on the downward extension of the fault plane through a corner
-        # (xi = q = 0, eta < 0): the terms in 1/(R + eta) go to zero there and
-        # ln(R + eta) takes the form -ln(R - eta) that is regular.
-        Reta0 = (R + eta) <= 0.0
-        ln_Reta = np.where(Reta0, -np.log(np.where(Reta0, R - eta, 1.0)),
-                           np.log(np.where(Reta0, 1.0, R + eta)))
-        inv_Reta = np.where(Reta0, 0.0, 1.0 / np.where(Reta0, 1.0, R + eta))
-        Rxi0 = (R + xi) <= 0.0
-        inv_Rxi = np.where(Rxi0, 0.0, 1.0 / np.where(Rxi0, 1.0, R + xi))
-        theta = np.where(q == 0.0, 0.0, np.arctan(xi * eta / np.where(q == 0.0, 1.0, q * R)))
-        Rd = R + dtil
-        if cd != 0.0:
-            I5 = np.where(xi == 0.0, 0.0,
-                          mu_lm * 2.0 / cd * np.arctan(
-                              (eta * (X + q * cd) + X * (R + X) * sd)
-                              / np.where(xi == 0.0, 1.0, xi * (R + X) * cd)))
-            I4 = mu_lm / cd * (np.log(Rd) - sd * ln_Reta)
-            I3 = mu_lm * (1.0 / cd * ytil / Rd - ln_Reta) + sd / cd * I4
-            I1 = mu_lm * (-1.0 / cd * xi / Rd) - sd / cd * I5
-        else:
-            I1 = -mu_lm / 2.0 * xi * q / (Rd * Rd)
-            I3 = mu_lm / 2.0 * (eta / Rd + ytil * q / (Rd * Rd) - ln_Reta)
-            I4 = -mu_lm * q / Rd
-            I5 = -mu_lm * xi * sd / Rd
-        I2 = mu_lm * (-ln_Reta) - I3
-        out = np.zeros((3,) + xi.shape)
-        if disl1 != 0.0:
-            f = -disl1 / TWO_PI
-            out[0] += f * (xi * q / R * inv_Reta + theta + I1 * sd)
-            out[1] += f * (ytil * q / R * inv_Reta + q * cd * inv_Reta + I2 * sd)
-            out[2] += f * (dtil * q / R * inv_Reta + q * sd * inv_Reta + I4 * sd)
-        if disl2 != 0.0:
-            f = -disl2 / TWO_PI
-            out[0] += f * (q / R - I3 * sd * cd)
-            out[1] += f * (ytil * q / R * inv_Rxi + cd * theta - I1 * sd * cd)
-            out[2] += f * (dtil * q / R * inv_Rxi + sd * theta - I5 * sd * cd)
-        if disl3 != 0.0:
-            f = disl3 / TWO_PI
-            out[0] += f * (q * q / R * inv_Reta - I3 * sd * sd)
-            out[1] += f * (-dtil * q / R * inv_Rxi - sd * (xi * q / R * inv_Reta - theta)
-                           - I1 * sd * sd)
-            out[2] += f * (ytil * q / R * inv_Rxi + cd * (xi * q / R * inv_Reta - theta)
-                           - I5 * sd * sd)
-    return out
+    U, iret = rectangle(alpha, x, y, 0.0, depth, dip, al1, al2, aw1, aw2, disl1, disl2, disl3,
+                        derivatives=False)
+    U[:, iret != 0] = np.nan
+    return U[0], U[1], U[2]
