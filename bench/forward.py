@@ -97,6 +97,7 @@ def main() -> int:
     tables = a.tables if a.tables else synthetic_tables()
     patches, pts = model(a.frame), points(a.frame)
     comps = None if a.components == "all" else a.components
+    before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024.0
     t0, c0 = time.perf_counter(), resource.getrusage(resource.RUSAGE_SELF)
     out = tirax.forward(tables, patches, pts, components=comps)
     c1, t1 = resource.getrusage(resource.RUSAGE_SELF), time.perf_counter()
@@ -105,7 +106,8 @@ def main() -> int:
           f"{out.sizes['point']} points, {out.sizes['time']} times, "
           f"{len(out.data_vars)} components ({a.frame} frame)")
     print(f"  user CPU {c1.ru_utime - c0.ru_utime:.2f} s, system {c1.ru_stime - c0.ru_stime:.2f} s,"
-          f" wall {t1 - t0:.2f} s; peak memory (resident) {peak:.0f} MB")
+          f" wall {t1 - t0:.2f} s; peak memory (resident) {peak:.0f} MB, of which {before:.0f} MB"
+          f" before the summation (the interpreter, the modules and the tables)")
     if not np.all(np.isfinite(out["u_up"].values)):
         print("  non-finite results!")
         return 1

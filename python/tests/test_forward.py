@@ -440,3 +440,18 @@ def test_tables_as_folder_collection_netcdf_or_datasets(tirax_run, tmp_path):
                           components="displacement")
     np.testing.assert_array_equal(mixed["u_up"].values[0], surface["u_up"].values[0])
     np.testing.assert_array_equal(mixed["u_up"].values[1], deep["u_up"].values[1])
+
+
+def test_missing_source_depths_matter_only_where_a_patch_needs_them(tirax_run):
+    """Tables of an interrupted run (the second source depth NaN): a patch at the first
+    depth is summed, one between the two raises naming the depth; the caller's dataset keeps
+    its NaN."""
+    tab = tirax.open_tables(tirax_run("tiny")[0])
+    for c in tirax.COMPONENTS:
+        tab[c][:, 1] = np.nan
+    res = tirax.forward(tab, make_patch_table(**dict(ONE, depth=[5000.0])), TWO)
+    assert all(np.isfinite(res[c]).all() for c in res.data_vars)
+    with pytest.raises(ValueError, match=r"no numbers \(NaN\) for Uz of the ss source at the "
+                                         r"source depth 10000 m"):
+        tirax.forward(tab, make_patch_table(**ONE), TWO)
+    assert np.isnan(tab["Uz"].values[:, 1]).all()

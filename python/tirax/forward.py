@@ -362,14 +362,15 @@ def _source_weights(pot, theta):
 class _Tables:
     """The numbers of one receiver site that the sum reads, and the depth interpolation."""
 
-    def __init__(self, site: ReceiverSite):
+    def __init__(self, site: ReceiverSite, comps):
         ds = site.data
         self.zs = np.asarray(ds["zs"].values, dtype=np.float64)
         self.r = np.asarray(ds["r"].values, dtype=np.float64)
         self.time = np.asarray(ds["time"].values, dtype=np.float64)
         self.src = {s: i for i, s in enumerate(ds["source"].values)}
-        self.values = {c: np.asarray(ds[c].transpose("source", "zs", "r", "time").values,
-                                     dtype=np.float64) for c in site.components}
+        # copies: NaN of unused tables are zeroed below, the caller's dataset stays as it is
+        self.values = {c: np.array(ds[c].transpose("source", "zs", "r", "time").values,
+                                   dtype=np.float64) for c in comps}
         layer = [np.asarray(ds[f"source_{f}"].values) if f"source_{f}" in ds.coords else None
                  for f in ("la", "mu", "rho")]
         self.layer = None if any(v is None for v in layer) else np.stack(layer, axis=1)
@@ -601,7 +602,8 @@ def forward(tables, patches, points, components=None, depth=None, out_of_range="
     times = [sites[k].data["time"].values for k in used_sites]
     if any(t.shape != times[0].shape or np.any(t != times[0]) for t in times):
         raise ValueError("the tables of the points' depths have different times")
-    tabs = {k: _Tables(sites[k]) for k in used_sites}
+    needed = sorted({t for c in wanted for t in NEEDS[_GROUP_OF[c]]})
+    tabs = {k: _Tables(sites[k], needed) for k in used_sites}
     tab0 = tabs[used_sites[0]]
     time = tab0.time
     relaxed_last = time.size == 2
@@ -742,7 +744,8 @@ def forward(tables, patches, points, components=None, depth=None, out_of_range="
 def _check_finite(tab: _Tables, pt, wanted):
     """The tables must hold numbers at every source depth that a patch uses."""
     k0, k1, w = tab.depth_nodes(pt["depth"].values.astype(float))
-    comps = sorted({c for o in wanted for c in NEEDS[_GROUP_OF[o]]})
+    needed = {c for o in wanted for c in NEEDS[_GROUP_OF[o]]}
+    comps = [c for c in cv.COMPONENTS if c in needed]
     for c in comps:
         srcs = ["ss", "ds"] + ([] if c in _ODD else ["cl"])
         for s in srcs:
