@@ -8,7 +8,9 @@
 Prints the user CPU time and the peak memory (resident set) of the summation. Without
 --tables the tables are synthetic, with the layout of a realistic run (201 distances to
 300 km, 25 source depths to 24.5 km, 61 times); the cost of the sum does not depend on the
-numbers in them. BLAS and OpenMP are held to one thread.
+numbers in them. The patches (2 km x 1 km) are cut into point sources of the tables'
+sampling (1 km): 800 point sources and 400 exact rectangles. BLAS and OpenMP are held to one
+thread.
 """
 
 from __future__ import annotations
@@ -50,13 +52,11 @@ def synthetic_tables(nr=201, r2=300e3, nzs=25, nt=61):
             if not cv.has_table(s, c):
                 arr[i] = np.nan
         data[c] = (("source", "zs", "r", "time"), arr)
-    coords = {"source": list(cv.SOURCES), "zs": zs, "r": r, "time": time}
+    coords = {"source": list(cv.SOURCES), "zs": zs, "r": r, "time": time, "zrec": 0.0}
     for f, v in zip(cv.LAYER_FIELDS, (3.0e10, 3.0e10, 2700.0, 0.0, 0.0, 1.0)):
         coords[f"source_{f}"] = ("zs", np.full(nzs, v))
-    attrs = {"receiver_depth": 0.0, "receiver_la": 3.0e10, "receiver_mu": 3.0e10,
-             "receiver_rho": 2700.0, "receiver_etk": 0.0, "receiver_etm": 0.0,
-             "receiver_alpha": 1.0, "input_file": "synthetic"}
-    return xr.Dataset(data, coords=coords, attrs=attrs)
+        coords[f"receiver_{f}"] = v
+    return xr.Dataset(data, coords=coords, attrs={"input_file": "synthetic"})
 
 
 def model(frame: str, n_along=20, n_down=20):

@@ -11,7 +11,7 @@ import pytest
 import xarray as xr
 
 import tirax
-from tirax.forward import GROUPS, FaultEdgeWarning, OutOfRangeWarning
+from tirax.forward import GROUPS, FaultEdgeWarning, OutOfRangeWarning, subdivide
 from tirax.patches import make_patch_table
 from tirax.rectangle import rectangle
 
@@ -121,11 +121,14 @@ def test_thin_surface_layer_gives_the_half_space_below(tirax_run):
     rotation, geoid, gravity and the horizontal strains must agree; the thin layer's
     stresses are those of plane stress with its own moduli: s_hh = 2 mu (e_hh +
     lambda/(lambda + 2 mu) (e_ee + e_nn)), and e_uu = -lambda/(lambda + 2 mu) (e_ee + e_nn).
-    Measured: 1.8e-3 of the largest value (displacement), 6e-4 (gravity), 4.7e-3 (e_ee,
+    Each patch is one point source at its centre (patch_size=0): the centres lie at 4.0, 6.1
+    and 7.0 km, next to tabulated depths, while between these tables' depths (2.7 km apart)
+    the linear interpolation of the near field right above a 3 km deep source errs by 5 to
+    8 %. Measured: 1.8e-3 of the largest value (displacement), 6e-4 (gravity), 4.7e-3 (e_ee,
     s_ee); tolerances 3e-3 and 1e-2."""
     patches = make_patch_table(**VARIABLE)
-    thin = tirax.forward(tirax_run("thinlayer")[0], patches, GRID)
-    deep = tirax.forward(tirax_run("deep")[0], patches, GRID)
+    thin = tirax.forward(tirax_run("thinlayer")[0], patches, GRID, patch_size=0)
+    deep = tirax.forward(tirax_run("deep")[0], patches, GRID, patch_size=0)
     la = mu = 2700.0 * 3000.0 ** 2
     k = la / (la + 2 * mu)
     ee, nn = deep["e_ee"].values, deep["e_nn"].values
@@ -141,9 +144,10 @@ def test_thin_surface_layer_gives_the_half_space_below(tirax_run):
 
 # ---- (c) derived components against finite differences of the summed displacement ----------
 
-# Patches of several mechanisms, depths and sizes around one epicentre, seen at distances that
-# are nodes of the tables (8, 12, 16 km): there the derivative of the linear interpolation
-# in distance is the mean of the two neighbouring slopes, accurate to second order.
+# Patches of several mechanisms, depths and sizes around one epicentre, each one point source
+# for the tables, seen at distances that are nodes of the tables (8, 12, 16 km): there the
+# derivative of the linear interpolation in distance is the mean of the two neighbouring
+# slopes, accurate to second order.
 STACK = dict(north=[0.0] * 3, east=[0.0] * 3, depth=[5000.0, 6300.0, 8000.0],
              strike=[20.0, 75.0, 300.0], dip=[90.0, 40.0, 65.0], rake=[0.0, 90.0, -140.0],
              slip=[1.0, 2.0, 1.5], length=[2000.0, 1500.0, 2500.0],
@@ -168,12 +172,14 @@ def test_tilt_rotation_and_stress_equal_finite_differences(tirax_run, run):
     azimuth pattern of any tabulated component would be off by 10 % or more."""
     out = tirax_run(run)[0]
     tab = tirax.open_tables(out)
-    mu = float(tab.attrs["receiver_mu"])
+    mu = tirax.receiver_site(tab)["mu"]
     patches = make_patch_table(**STACK)
     h = 1.0
-    c = tirax.forward(tab, patches, _shifted())
-    e1, e0 = (tirax.forward(tab, patches, _shifted(de=s * h)) for s in (1, -1))
-    n1, n0 = (tirax.forward(tab, patches, _shifted(dn=s * h)) for s in (1, -1))
+
+    def at(dn=0.0, de=0.0):
+        return tirax.forward(tab, patches, _shifted(dn, de), patch_size=0)
+
+    c, e1, e0, n1, n0 = at(), at(de=h), at(de=-h), at(dn=h), at(dn=-h)
 
     def d(v, a, b):
         return (a[v].values - b[v].values) / (2 * h)
@@ -209,13 +215,14 @@ def test_stress_at_depth_is_the_moduli_times_the_strain(tirax_run):
     h = 1.0
 
     def u(dn, de, z):
-        r = tirax.forward(out, patches, _shifted(dn, de), depth=z, components="displacement")
+        r = tirax.forward(out, patches, _shifted(dn, de), depth=z, components="displacement",
+                          patch_size=0)
         return np.array([r[c].values for c in GROUPS["displacement"]])
 
     G = np.stack([(u(0, h, z0) - u(0, -h, z0)) / (2 * h),
                   (u(h, 0, z0) - u(-h, 0, z0)) / (2 * h),
                   -(u(0, 0, z_hi) - u(0, 0, z_lo)) / (z_hi - z_lo)], axis=1)
-    res = tirax.forward(out, patches, _shifted(), depth=z0)
+    res = tirax.forward(out, patches, _shifted(), depth=z0, patch_size=0)
     k = 1
     la, mu = float(col["receiver_la"].values[k]), float(col["receiver_mu"].values[k])
     ref = derived(np.zeros((3,) + G.shape[2:]), G, la, mu)
@@ -234,13 +241,13 @@ def test_stress_at_depth_is_the_moduli_times_the_strain(tirax_run):
 ZERO_AT_SURFACE = ("s_uu", "s_eu", "s_nu", "e_eu", "e_nu")
 FAULT = tirax.Fault(north=0.0, east=0.0, top=6000.0, length=6000.0, width=4000.0,
                     strike=40.0, dip=60.0, rake=120.0, slip=1.5)
-_CENTRE = FAULT.patch_table(6000.0, 4000.0)
+ONE_PIECE = tirax.patches_from_fault(FAULT)
 _RING_AZ = np.radians(np.arange(0.0, 360.0, 30.0))
 
 
 def _ring(radius):
-    return {"north": float(_CENTRE["north"][0]) + radius * np.cos(_RING_AZ),
-            "east": float(_CENTRE["east"][0]) + radius * np.sin(_RING_AZ)}
+    return {"north": float(ONE_PIECE["north"][0]) + radius * np.cos(_RING_AZ),
+            "east": float(ONE_PIECE["east"][0]) + radius * np.sin(_RING_AZ)}
 
 
 def test_split_fault_equals_the_fault_in_one_piece(tirax_run):
@@ -255,21 +262,23 @@ def test_split_fault_equals_the_fault_in_one_piece(tirax_run):
     hs = tirax_run("halfspace")[0]
     near = {"north": np.array([0.0, 2000.0, -1500.0, 4000.0, 9000.0]),
             "east": np.array([500.0, 3000.0, 1000.0, -2500.0, 6000.0])}
+    split = subdivide(ONE_PIECE, 500.0, 500.0)
+    assert split.sizes["patch"] == 12 * 8
     for depth in (0.0, 3000.0):
-        one = tirax.forward(hs, _CENTRE, near, depth=depth)
-        split = tirax.forward(hs, FAULT.patch_table(500.0, 500.0), near, depth=depth)
+        one = tirax.forward(hs, ONE_PIECE, near, depth=depth, patch_size=0)
+        many = tirax.forward(hs, split, near, depth=depth, patch_size=0)
         for group in ("displacement", "strain", "stress"):
             scale = max(float(np.abs(one[c]).max()) for c in GROUPS[group])
             for c in GROUPS[group]:
-                np.testing.assert_allclose(split[c], one[c], rtol=0, atol=1e-9 * scale,
+                np.testing.assert_allclose(many[c], one[c], rtol=0, atol=1e-9 * scale,
                                            err_msg=f"{c} at {depth} m")
     tab = tirax.open_tables(tirax_run("tiny")[0])
-    fine = FAULT.patch_table(250.0, 250.0)
     for radius in (12e3, 16e3, 20e3):
-        ref = tirax.forward(tab, fine, _ring(radius))
+        ref = tirax.forward(tab, ONE_PIECE, _ring(radius), patch_size=250.0)
         err = []
         for n in (1, 2, 4):
-            res = tirax.forward(tab, FAULT.patch_table(6000.0 / n, 4000.0 / n), _ring(radius))
+            res = tirax.forward(tab, ONE_PIECE, _ring(radius),
+                                patch_size=(6000.0 / n, 4000.0 / n))
             err.append({c: float(np.abs(res[c] - ref[c]).max() / np.abs(ref[c]).max())
                         for c in res.data_vars})
         for c, e in err[0].items():
@@ -346,10 +355,15 @@ TWO = {k: v[:2] for k, v in THREE.items()}
 
 
 @pytest.mark.parametrize("patches, points, kwargs, match", [
-    (ONE, THREE, {}, r"point 2 \(FAR\) at north 45000, east 0 m lies 45000 m from patch 0, "
-                     r"outside the tables' distances 0 \.\. 40000 m \(1 of 3 points"),
+    (ONE, THREE, {"patch_size": 0}, r"point 2 \(FAR\) at north 45000, east 0 m lies 45000 m "
+                                    r"from patch 0, outside the tables' distances 0 \.\. "
+                                    r"40000 m \(1 of 3 points"),
+    (ONE, THREE, {}, r"point 2 \(FAR\) .* lies 45433\.7 m from patch 0 \(from a point source "
+                     r"of it\), outside"),
     (dict(ONE, depth=[12000.0]), THREE, {}, r"patch 0 \(centre at 12000 m depth\) lies "
                                              r"outside the tables' source depths"),
+    (dict(ONE, depth=[10500.0], dip=[30.0], width=[3000.0]), THREE, {},
+     r"patch 0 \(centre at 10500 m, a point source of it at 10875 m depth\) lies outside"),
     (dict(ONE, depth=[500.0]), THREE, {}, r"patch 0 reaches 366\.025 m above the surface"),
     (ONE, THREE, {"depth": 1000.0}, r"no tables for the receiver depth 1000 m; the tables "
                                     r"hold the depths \[0\.0, 3000\.0, 6000\.0\]"),

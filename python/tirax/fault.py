@@ -1,10 +1,9 @@
 """A rectangular fault with uniform slip, summed from the TIRAX tables.
 
-:class:`Fault` describes one rectangle (the existing one-rectangle JSON); it is cut into
-patches (:meth:`Fault.patch_table`), and :func:`fault_displacement` sums them with
-:func:`tirax.forward.forward`: every patch as a point source from the tables plus the exact
-half-space rectangle of every patch, which together restore the whole rectangle's half-space
-solution that the tables have subtracted.
+:class:`Fault` describes one rectangle (the existing one-rectangle JSON), and
+:func:`fault_displacement` sums it with :func:`tirax.forward.forward`: cut into point sources
+for the tables, plus the exact half-space solution of the whole rectangle that the tables
+have subtracted.
 
 Frame: ``north``, ``east`` [m] horizontal, depth positive down (the tables' x1, x2, z);
 strike clockwise from north, dip and rake in degrees (Aki & Richards: the fault dips to the
@@ -21,8 +20,9 @@ from dataclasses import asdict, dataclass
 import numpy as np
 import xarray as xr
 
-from .forward import DAY, fault_vectors, forward, receiver_sites
-from .patches import make_patch_table
+from .forward import (DAY, default_patch_size, fault_vectors, forward,  # noqa: F401
+                      pieces, receiver_sites)
+from .slipmodels import patches_from_fault
 
 
 @dataclass
@@ -102,53 +102,11 @@ class Fault:
         return tuple(np.array(v, dtype=float) for v in
                      fault_vectors(self.strike, self.dip, self.rake))
 
-    def patch_table(self, length: float, width: float) -> xr.Dataset:
-        """The fault cut into patches of about ``length`` x ``width`` [m] (whole numbers of
-        them along strike and down dip), as a canonical patch table in the local frame."""
-        if not (length > 0 and width > 0):
-            raise ValueError("patch size must be positive")
-        nl = max(1, int(math.ceil(self.length / length - 1e-9)))
-        nw = max(1, int(math.ceil(self.width / width - 1e-9)))
-        dl, dw = self.length / nl, self.width / nw
-        phi, delta = math.radians(self.strike), math.radians(self.dip)
-        along = (-self.length / 2 + (np.arange(nl) + 0.5) * dl)[:, None]
-        down = ((np.arange(nw) + 0.5) * dw)[None, :]
-        north = self.north + along * math.cos(phi) - down * math.cos(delta) * math.sin(phi)
-        east = self.east + along * math.sin(phi) + down * math.cos(delta) * math.cos(phi)
-        depth = np.broadcast_to(self.top + down * math.sin(delta), north.shape)
-        n = nl * nw
-        return make_patch_table(north=north.ravel(), east=east.ravel(), depth=depth.ravel(),
-                                strike=np.full(n, self.strike), dip=np.full(n, self.dip),
-                                rake=np.full(n, self.rake), slip=np.full(n, self.slip),
-                                length=np.full(n, dl), width=np.full(n, dw),
-                                attrs={"format": "rectangle", "patches_along_strike": nl,
-                                       "patches_down_dip": nw})
-
     def potency_tensor(self, area: float = 1.0) -> np.ndarray:
         """Potency tensor (moment tensor / mu) of an area of the fault [m^3], (north, east,
         down) components: slip x area x (s n^T + n s^T)."""
         _, _, n, s = self.unit_vectors()
         return self.slip * area * (np.outer(s, n) + np.outer(n, s))
-
-
-def default_patch_size(ds: xr.Dataset):
-    """Patch size [m] from the tables: (along strike, down dip).
-
-    Down dip the source-depth step, so that the rows of a vertical fault starting at a cell
-    boundary lie on the tabulated depths; along strike the smaller of that step and the
-    first distance step. With one source depth both are the first distance step.
-    """
-    zs = np.asarray(ds["zs"].values)
-    r = np.asarray(ds["r"].values)
-    dzs = float(np.min(np.diff(zs))) if zs.size > 1 else None
-    dr = float(r[1] - r[0]) if r.size > 1 else None
-    if dzs is None and dr is None:
-        raise ValueError("one distance and one source depth: give the patch size explicitly")
-    if dzs is None:
-        return dr, dr
-    return (dzs if dr is None else min(dzs, dr)), dzs
-
-
 
 
 def fault_displacement(ds, fault, north, east, patch_size=None) -> xr.Dataset:
@@ -190,14 +148,16 @@ def fault_displacement(ds, fault, north, east, patch_size=None) -> xr.Dataset:
     if north.shape != east.shape or north.ndim != 1:
         raise ValueError("north and east must be 1-D arrays of the same length")
     if patch_size is None:
-        sites = receiver_sites(ds)
-        dl, dw = default_patch_size(sites[0].data)
+        dl, dw = default_patch_size(receiver_sites(ds)[0].data)
     elif np.ndim(patch_size) == 0:
         dl = dw = float(patch_size)
     else:
         dl, dw = (float(v) for v in patch_size)
-    patches = fault.patch_table(dl, dw)
-    res = forward(ds, patches, (north, east), components="displacement")
+    if not (dl > 0 and dw > 0):
+        raise ValueError("patch size must be positive")
+    res = forward(ds, patches_from_fault(fault), (north, east), components="displacement",
+                  patch_size=(dl, dw))
+    nl, nw = int(pieces(fault.length, dl)), int(pieces(fault.width, dw))
     time = res["time"].values * DAY
     out = xr.Dataset(
         {"north": (("point", "time"), res["u_north"].values,
@@ -213,10 +173,8 @@ def fault_displacement(ds, fault, north, east, patch_size=None) -> xr.Dataset:
                               "time 0 coseismic, later times coseismic plus postseismic",
                "fault": json.dumps(asdict(fault)),
                "receiver_depth": float(res["depth"].values[0]) if north.size else 0.0,
-               "patches_along_strike": patches.attrs["patches_along_strike"],
-               "patches_down_dip": patches.attrs["patches_down_dip"],
-               "patch_length": float(patches["length"].values[0]),
-               "patch_width": float(patches["width"].values[0]),
+               "patches_along_strike": nl, "patches_down_dip": nw,
+               "patch_length": fault.length / nl, "patch_width": fault.width / nw,
                "tables_input_file": res.attrs.get("tables_input_file", "")})
     out["time"].attrs.update(units="s")
     return out

@@ -5,9 +5,9 @@ grid of source depths, the response of the layered model minus that of an elasti
 half-space with the moduli of the receiver's layer ("Okada solutions subtracted"). A slip model
 (the canonical patch table of :mod:`tirax.patches`) is therefore summed in two parts:
 
-* every patch as a point source at its centre: its potency tensor (slip x area x (s n + n s))
-  is split into the strike-slip, dip-slip and clvd sources with their azimuth patterns, the
-  tables are interpolated linearly in distance and in source depth (never between two source
+* every patch as point sources: cut into pieces of the tables' sampling (:func:`subdivide`),
+  each piece's potency tensor (slip x area x (s n + n s)) is split into the strike-slip,
+  dip-slip and clvd sources with their azimuth patterns, the tables are interpolated linearly in distance and in source depth (never between two source
   depths that lie in different layers: there the nearer one is taken), and the radial and
   tangential components are turned into east/north at the station;
 * the subtracted half-space part, restored exactly: each patch as a finite rectangle with
@@ -155,32 +155,21 @@ class ReceiverSite:
         return {c for c in cv.COMPONENTS if c in self.data}
 
 
-def _looks_like_netcdf(path: str) -> bool:
-    with open(path, "rb") as f:
-        head = f.read(8)
-    return head[:3] == b"CDF" or head == b"\x89HDF\r\n\x1a\n"
-
-
 def _load(path) -> list:
-    from .dataset import open_collection, open_tables
+    """The datasets of a run's folder (its text tables and its collection file) or of one
+    file (a collection file or a NetCDF export)."""
+    from .dataset import open_collection, open_run
     from .tables import find_tables
     path = os.fspath(path)
-    if os.path.isdir(path):
-        out = []
-        if find_tables(path):
-            out.append(open_tables(path))
-        col = os.path.join(path, "grnfun.all")
-        if os.path.isfile(col):
-            out.append(open_collection(col))
-        if not out:
-            raise ValueError(f"{path}: neither TIRAX tables nor grnfun.all in this folder")
-        return out
-    if not os.path.isfile(path):
-        raise FileNotFoundError(f"{path}: no such folder or file")
-    if _looks_like_netcdf(path):
-        with xr.open_dataset(path) as ds:
-            return [ds.load()]
-    return [open_collection(path)]
+    if not os.path.isdir(path):
+        return [open_run(path)]
+    out = [open_run(path)] if find_tables(path) else []
+    col = os.path.join(path, "grnfun.all")
+    if os.path.isfile(col):
+        out.append(open_collection(col))
+    if not out:
+        raise ValueError(f"{path}: neither TIRAX tables nor grnfun.all in this folder")
+    return out
 
 
 def receiver_sites(tables) -> list:
@@ -197,6 +186,7 @@ def receiver_sites(tables) -> list:
     list of ReceiverSite, by increasing depth; where the text tables and the collection file
     hold the same depth, the text tables (all 14 components) are kept.
     """
+    from .dataset import receiver_site
     items = tables if isinstance(tables, (list, tuple)) else [tables]
     sites = []
     for item in items:
@@ -205,23 +195,16 @@ def receiver_sites(tables) -> list:
             continue
         if not isinstance(item, xr.Dataset):
             raise TypeError("tables: a path or an xarray.Dataset of TIRAX tables expected")
-        comps = [c for c in cv.COMPONENTS if c in item]
         if "zrec" in item.dims:
             for i in range(item.sizes["zrec"]):
                 sites += receiver_sites(item.isel(zrec=i))
-        elif "receiver_mu" in item.coords or "receiver_mu" in item:
-            get = lambda f: float(item[f"receiver_{f}"])            # noqa: E731
-            sites.append(ReceiverSite(float(item["zrec"]), get("la"), get("mu"), get("etk"),
-                                      get("etm"), get("alpha"), item[comps],
-                                      "collection file"))
-        elif "receiver_mu" in item.attrs:
-            get = lambda f: float(item.attrs[f"receiver_{f}"])      # noqa: E731
-            sites.append(ReceiverSite(get("depth"), get("la"), get("mu"), get("etk"),
-                                      get("etm"), get("alpha"), item[comps], "text tables"))
-        else:
-            raise ValueError("tables without the receiver-site moduli (receiver_la, "
-                             "receiver_mu): open them with tirax.open_tables or "
-                             "tirax.open_collection")
+            continue
+        site = receiver_site(item)
+        comps = [c for c in cv.COMPONENTS if c in item]
+        origin = "collection file" if "layer" in item.dims else "text tables"
+        sites.append(ReceiverSite(site["depth"], site["la"], site["mu"], site.get("etk", 0.0),
+                                  site.get("etm", 0.0), site.get("alpha", 1.0), item[comps],
+                                  origin))
     sites.sort(key=lambda s: (s.depth, -len(s.components)))
     merged = []
     for s in sites:
@@ -444,30 +427,31 @@ def _table_part(tab: _Tables, outputs, pot, kz, jr, theta, alpha):
     return out
 
 
-def _halfspace_part(site, pt_arrays, dn, de, zrec, derivatives):
-    """Sum over the patches of the exact rectangles at the chunk's points, turned into each
-    point's east/north/up (the patch's strike plus the convergence angle of the meridians,
-    ``gamma``). Returns u (3, m), the gradient G[i, j] = d u_i / d x_j (3, 3, m) or None,
-    and the mask of points on an edge of some patch (with the first such patch)."""
-    strike, dip, depth, length, width, d1, d2, gamma = pt_arrays
-    phi = np.radians(strike)[:, None]
+def _halfspace_part(site, pt, r, theta, alpha, derivatives):
+    """Sum over the patches of their exact rectangles at the chunk's points (r, theta,
+    alpha: (patch, point)), turned into each point's east/north/up. Returns u (3, m), the
+    gradient G[i, j] = d u_i / d x_j (3, 3, m) or None, and the (patch, point) mask of
+    points on an edge of a patch."""
+    strike, dip, depth, length, width, rake, slip = (
+        pt[v].values.astype(float)[:, None]
+        for v in ("strike", "dip", "depth", "length", "width", "rake", "slip"))
+    phi, lam = np.radians(strike), np.radians(rake)
     # the point in the rectangle's frame (x along strike, y to its left, z up), from its
-    # north, east offset in the patch's own frame
+    # north, east offset in the patch's own tangent plane
+    dn, de = r * np.cos(theta), r * np.sin(theta)
     x = dn * np.cos(phi) + de * np.sin(phi)
     y = dn * np.sin(phi) - de * np.cos(phi)
     # the strike seen in the point's frame: turned by the convergence of the meridians
-    psi = phi + gamma
+    psi = phi + (alpha - theta)
     cps, sps = np.cos(psi), np.sin(psi)
-    alpha = (site.la + site.mu) / (site.la + 2.0 * site.mu)
-    hl, hw = (length / 2)[:, None], (width / 2)[:, None]
-    U, iret = rectangle(alpha, x, y, -zrec, depth[:, None], dip[:, None], -hl, hl, -hw, hw,
-                        d1[:, None], d2[:, None], 0.0, derivatives=derivatives)
-    edge = iret == 1
+    medium = (site.la + site.mu) / (site.la + 2.0 * site.mu)
+    U, iret = rectangle(medium, x, y, -site.depth, depth, dip, -length / 2, length / 2, -width / 2,
+                        width / 2, slip * np.cos(lam), slip * np.sin(lam), 0.0,
+                        derivatives=derivatives)
     # rectangle frame -> east, north, up: e = (sin psi, -cos psi, 0), n = (cos psi, sin psi, 0)
-    M = np.array([[sps, -cps], [cps, sps]])              # rows e, n; columns x, y
     u = np.empty((3,) + x.shape)
-    u[0] = M[0, 0] * U[0] + M[0, 1] * U[1]
-    u[1] = M[1, 0] * U[0] + M[1, 1] * U[1]
+    u[0] = sps * U[0] - cps * U[1]
+    u[1] = cps * U[0] + sps * U[1]
     u[2] = U[2]
     G = None
     if derivatives:
@@ -475,9 +459,8 @@ def _halfspace_part(site, pt_arrays, dn, de, zrec, derivatives):
         Gl = np.array([[U[3], U[6], U[9]], [U[4], U[7], U[10]], [U[5], U[8], U[11]]])
         R = np.zeros((3, 3) + x.shape)
         R[0, 0], R[0, 1], R[1, 0], R[1, 1], R[2, 2] = sps, -cps, cps, sps, 1.0
-        G = np.einsum("ai...,ij...,bj...->ab...", R, Gl, R, optimize=True)
-        G = G.sum(axis=2)
-    return u.sum(axis=1), G, edge
+        G = np.einsum("ai...,ij...,bj...->ab...", R, Gl, R, optimize=True).sum(axis=2)
+    return u.sum(axis=1), G, iret == 1
 
 
 def _shift(series: np.ndarray, time: np.ndarray, t0: float, relaxed_last: bool):
@@ -502,8 +485,68 @@ def _shift(series: np.ndarray, time: np.ndarray, t0: float, relaxed_last: bool):
     return out
 
 
+def default_patch_size(ds: xr.Dataset):
+    """Point-source spacing [m] for the tables: (along strike, down dip).
+
+    Down dip the source-depth step, so that the rows of a vertical fault starting at a cell
+    boundary lie on the tabulated depths; along strike the smaller of that step and the
+    first distance step. With one source depth both are the first distance step.
+    """
+    zs = np.asarray(ds["zs"].values)
+    r = np.asarray(ds["r"].values)
+    dzs = float(np.min(np.diff(zs))) if zs.size > 1 else None
+    dr = float(r[1] - r[0]) if r.size > 1 else None
+    if dzs is None and dr is None:
+        raise ValueError("one distance and one source depth: give the patch size explicitly")
+    if dzs is None:
+        return dr, dr
+    return (dzs if dr is None else min(dzs, dr)), dzs
+
+
+def pieces(extent, size):
+    """How many pieces of at most ``size`` (to 1e-9) cover ``extent``: at least one."""
+    return np.maximum(1, np.ceil(np.asarray(extent, dtype=float) / size - 1e-9)).astype(int)
+
+
+def subdivide(patches: xr.Dataset, along: float, down: float) -> xr.Dataset:
+    """Every patch cut into equal pieces of at most ``along`` x ``down`` [m] with its slip.
+
+    Returns a patch table in the same frame with the variable ``parent`` (the index of the
+    patch each piece belongs to); the pieces keep strike, dip, rake, slip and start time.
+    In lon/lat the pieces are placed along the geodesic from the patch centre.
+    """
+    if not (along > 0 and down > 0):
+        raise ValueError("patch size must be positive")
+    L, W = patches["length"].values, patches["width"].values
+    nl, nw = pieces(L, along), pieces(W, down)
+    parent = np.repeat(np.arange(L.size), nl * nw)
+    i = np.concatenate([np.repeat(np.arange(a), b) for a, b in zip(nl, nw)])
+    k = np.concatenate([np.tile(np.arange(b), a) for a, b in zip(nl, nw)])
+    dl, dw = (L / nl)[parent], (W / nw)[parent]
+    a = -L[parent] / 2 + (i + 0.5) * dl                 # along strike from the centre
+    d = -W[parent] / 2 + (k + 0.5) * dw                 # down dip from the centre
+    phi = np.radians(patches["strike"].values[parent].astype(float))
+    delta = np.radians(patches["dip"].values[parent].astype(float))
+    dn = a * np.cos(phi) - d * np.cos(delta) * np.sin(phi)
+    de = a * np.sin(phi) + d * np.cos(delta) * np.cos(phi)
+    out = {v: patches[v].values[parent] for v in patches.data_vars}
+    out.update(depth=patches["depth"].values[parent] + d * np.sin(delta), length=dl, width=dw)
+    if patches.attrs["frame"] == "geographic":
+        from .geodesy import _geod
+        lon, lat, _ = _geod().fwd(out["lon"], out["lat"], np.degrees(np.arctan2(de, dn)),
+                                  np.hypot(dn, de))
+        out.update(lon=np.asarray(lon), lat=np.asarray(lat))
+    else:
+        out.update(north=out["north"] + dn, east=out["east"] + de)
+    ds = xr.Dataset({v: ("patch", np.asarray(x), dict(patches[v].attrs))
+                     for v, x in out.items()},
+                    coords={"patch": np.arange(parent.size)}, attrs=dict(patches.attrs))
+    ds["parent"] = ("patch", parent, {"long_name": "index of the patch this piece belongs to"})
+    return ds
+
+
 def forward(tables, patches, points, components=None, depth=None, out_of_range="raise",
-            chunk_size=None) -> xr.Dataset:
+            patch_size=None, chunk_size=None) -> xr.Dataset:
     """Every component of a slip model at points, at every time of the tables.
 
     Parameters
@@ -533,6 +576,11 @@ def forward(tables, patches, points, components=None, depth=None, out_of_range="
         A point farther from (or nearer to) some patch than the tables' distances: raise a
         ValueError naming the point and the patch, or give the point NaN and warn once
         (:class:`OutOfRangeWarning`) with their number.
+    patch_size : float, (float, float) or 0, optional
+        For the tables' part every patch is cut into point sources of at most this size
+        along strike and down dip [m] (default :func:`default_patch_size`: the tables'
+        sampling); 0 takes every patch as one point source. The half-space part is always
+        the exact rectangle of the whole patch.
     chunk_size : int, optional
         Points per chunk (default: chosen to keep the work arrays near 64 MB).
 
@@ -563,10 +611,103 @@ def forward(tables, patches, points, components=None, depth=None, out_of_range="
     if pt.attrs["frame"] != frame:
         raise ValueError(f"the patches are in the {pt.attrs['frame']} frame and the points in "
                          f"the {frame} frame; give both in one frame")
-    npt, npatch = pts.sizes["point"], pt.sizes["patch"]
-    wanted = _resolve_components(components)
+    npt = pts.sizes["point"]
+    pdepth, site_of = _point_sites(pts, sites, depth)
+    used_sites = sorted(set(site_of.tolist()))
+    wanted = _available(_resolve_components(components), components is None, sites,
+                        used_sites)
+    times = [sites[k].data["time"].values for k in used_sites]
+    if any(t.shape != times[0].shape or np.any(t != times[0]) for t in times):
+        raise ValueError("the tables of the points' depths have different times")
+    needed = sorted({t for c in wanted for t in NEEDS[_GROUP_OF[c]]})
+    tabs = {k: _Tables(sites[k], needed) for k in used_sites}
+    tab0 = tabs[used_sites[0]]
+    time = tab0.time
 
-    # ---- receiver depth of every point and its site ----
+    # ---- the patches, and the point sources that stand for them in the tables' part ----
+    _check_patches(pt)
+    if patch_size is None:
+        size = default_patch_size(sites[used_sites[0]].data)
+    elif np.ndim(patch_size) == 0:
+        size = (float(patch_size),) * 2
+    else:
+        size = tuple(float(v) for v in patch_size)
+    if size[0] == 0 or size[1] == 0:
+        src = pt.assign(parent=("patch", np.arange(pt.sizes["patch"])))
+    else:
+        src = subdivide(pt, *size)
+    _check_source_depths(tab0, src, pt)
+    for tab in tabs.values():
+        _check_finite(tab, src, wanted)
+    t_start = pt["start_time"].values * DAY if "start_time" in pt else np.zeros(pt.sizes["patch"])
+    if np.any(t_start < 0) or np.any(~np.isfinite(t_start)):
+        raise ValueError("patch table: start_time must be finite and >= 0")
+    groups = [(t0, np.flatnonzero(t_start[src["parent"].values] == t0),
+               np.flatnonzero(t_start == t0)) for t0 in np.unique(t_start)]
+
+    # ---- every point against every point source before anything is summed ----
+    want_grad = any(_GROUP_OF[c] in ("tilt", "strain", "stress", "rotation") for c in wanted)
+    nsrc = src.sizes["patch"]
+    ncols_max = 3 * 3 * min(tab0.zs.size, 2 * nsrc) * tab0.r.size
+    m_chunk = int(chunk_size) if chunk_size else max(1, min(
+        4_000_000 // max(1, ncols_max), 400_000 // max(1, nsrc),
+        (50_000 if want_grad else 200_000) // max(1, pt.sizes["patch"])))
+    geometry = _Geometry(frame, src, pt, pts, m_chunk)
+    outside = _check_distances(geometry, tab0, pts, src, out_of_range)
+
+    # ---- the sum, point chunk by point chunk ----
+    result = {c: np.full((npt, time.size), np.nan) for c in wanted}
+    on_edge = np.zeros(npt, dtype=bool)
+    first_edge = None
+    table_outputs = [c for c in wanted if _GROUP_OF[c] not in ("strain", "stress")]
+    if any(_GROUP_OF[c] in ("strain", "stress") for c in wanted):
+        table_outputs += [f"s_{t}" for t in _TENSOR]
+    pot = _potency(src)
+    for k in used_sites:
+        site, tab = sites[k], tabs[k]
+        kz_all = tab.depth_nodes(src["depth"].values.astype(float))
+        for c0 in range(0, npt, m_chunk):
+            sel = np.flatnonzero(site_of[c0:c0 + m_chunk] == k)
+            if sel.size == 0:
+                continue
+            (r, theta, alpha), (rp, thp, alp) = (
+                tuple(g[:, sel] for g in geo) for geo in geometry.chunk(c0))
+            acc = {c: np.zeros((sel.size, time.size)) for c in wanted}
+            for t0, js, jp in groups:
+                tp = _table_part(tab, table_outputs, {key: v[js] for key, v in pot.items()},
+                                 tuple(v[js] for v in kz_all), tab.distance_nodes(r[js]),
+                                 theta[js], alpha[js])
+                for v in tp.values():
+                    v[:, 1:] += v[:, :1]                   # total = coseismic + postseismic
+                u, G, edge = _halfspace_part(site, pt.isel(patch=jp), rp[jp], thp[jp],
+                                             alp[jp], want_grad)
+                if edge.any():
+                    on_edge[c0 + sel[edge.any(axis=0)]] = True
+                    if first_edge is None:
+                        j, i = np.argwhere(edge)[0]
+                        first_edge = (int(c0 + sel[i]), int(jp[j]))
+                part = _combine(site, wanted, tp, u, G)
+                for c in wanted:
+                    acc[c] += _shift(part[c], time, t0, time.size == 2)
+            for c in wanted:
+                result[c][c0 + sel] = acc[c]
+    _strain_of_viscoelastic_layers(result, wanted, sites, used_sites, site_of, time.size)
+    if first_edge is not None:
+        i, j = first_edge
+        warnings.warn(f"{int(on_edge.sum())} of {npt} points lie on an edge of a patch (the "
+                      "surface trace of a fault that reaches the surface, or a patch border, "
+                      "within 1e-6 m), where the displacement jumps and strain and stress "
+                      f"are singular: they are NaN (the first: {_point_label(pts, i)}, "
+                      f"{_patch_label(pt, j)}); move such points off the trace for the value "
+                      "on one side", FaultEdgeWarning, stacklevel=2)
+    for c in wanted:
+        result[c][outside | on_edge] = np.nan
+    return _dataset(result, wanted, pts, pdepth, time, sites, used_sites, pt, frame)
+
+
+def _point_sites(pts, sites, depth):
+    """The receiver depth of every point and the index of its site."""
+    npt = pts.sizes["point"]
     if depth is not None:
         if "depth" in pts:
             raise ValueError("the points carry their own depth; do not give depth as well")
@@ -586,8 +727,13 @@ def forward(tables, patches, points, components=None, depth=None, out_of_range="
                              f"{[round(s.depth, 3) for s in sites]} m (receiver depths are "
                              "never interpolated)")
         site_of[i] = k[0]
-    used_sites = sorted(set(site_of.tolist()))
-    if components is None:
+    return pdepth, site_of
+
+
+def _available(wanted, by_default, sites, used_sites):
+    """The wanted components that the tables of every used site hold: all of them when
+    asked for by name (else an error), those that can be computed by default."""
+    if by_default:
         wanted = [c for c in wanted if all(set(NEEDS[_GROUP_OF[c]]) <= sites[k].components
                                            for k in used_sites)]
     for k in used_sites:
@@ -599,146 +745,104 @@ def forward(tables, patches, points, components=None, depth=None, out_of_range="
                              f"be computed there (a collection file holds Uz..Tr only)")
     if not wanted:
         raise ValueError("no component can be computed from these tables at these depths")
-    times = [sites[k].data["time"].values for k in used_sites]
-    if any(t.shape != times[0].shape or np.any(t != times[0]) for t in times):
-        raise ValueError("the tables of the points' depths have different times")
-    needed = sorted({t for c in wanted for t in NEEDS[_GROUP_OF[c]]})
-    tabs = {k: _Tables(sites[k], needed) for k in used_sites}
-    tab0 = tabs[used_sites[0]]
-    time = tab0.time
-    relaxed_last = time.size == 2
+    return wanted
 
-    # ---- patches: source depths, surface, start times ----
-    pdep = pt["depth"].values.astype(float)
-    zs = tab0.zs
-    half = 0.5 * float(np.min(np.diff(zs))) if zs.size > 1 else 0.0
-    ztol = 1e-6 * max(1.0, float(zs.max()))
-    bad = np.flatnonzero((pdep < zs.min() - half - ztol) | (pdep > zs.max() + half + ztol))
-    if bad.size:
-        j = int(bad[0])
-        raise ValueError(f"{_patch_label(pt, j)} (centre at {pdep[j]:.6g} m depth) lies outside "
-                         f"the tables' source depths {zs.min():.6g} .. {zs.max():.6g} m (and "
-                         f"half a step beyond); {bad.size} of {npatch} patches do")
-    top = pdep - pt["width"].values / 2 * np.sin(np.radians(pt["dip"].values))
+
+def _check_patches(pt):
+    top = pt["depth"].values - pt["width"].values / 2 * np.sin(np.radians(pt["dip"].values))
     bad = np.flatnonzero(top < -1e-3)
     if bad.size:
         j = int(bad[0])
         raise ValueError(f"{_patch_label(pt, j)} reaches {-top[j]:.6g} m above the surface "
-                         f"(centre depth {pdep[j]:.6g} m, width {pt['width'].values[j]:.6g} m, "
-                         f"dip {pt['dip'].values[j]:.6g})")
-    t_start = pt["start_time"].values * DAY if "start_time" in pt else np.zeros(npatch)
-    if np.any(t_start < 0) or np.any(~np.isfinite(t_start)):
-        raise ValueError("patch table: start_time must be finite and >= 0")
-    pot = _potency(pt)
-    for k, tab in tabs.items():
-        _check_finite(tab, pt, wanted)
-    lam = np.radians(pt["rake"].values.astype(float))
-    slip = pt["slip"].values.astype(float)
-    a_src, b_src = (pt[v].values for v in POSITION[frame])
-    a_pt, b_pt = (pts[v].values for v in POSITION[frame])
+                         f"(centre depth {pt['depth'].values[j]:.6g} m, width "
+                         f"{pt['width'].values[j]:.6g} m, dip {pt['dip'].values[j]:.6g})")
 
-    # ---- every point against every patch before anything is summed ----
-    r_lo, r_hi = float(tab0.r.min()), float(tab0.r.max())
+
+def _check_source_depths(tab, src, pt):
+    """Every point source within the tables' source depths, half a depth step beyond the
+    first and the last allowed (each tabulated depth stands for its cell)."""
+    zs, dep = tab.zs, src["depth"].values.astype(float)
+    half = 0.5 * float(np.min(np.diff(zs))) if zs.size > 1 else 0.0
+    tol = 1e-6 * max(1.0, float(zs.max()))
+    bad = np.flatnonzero((dep < zs.min() - half - tol) | (dep > zs.max() + half + tol))
+    if bad.size:
+        j, d = int(src["parent"].values[bad[0]]), float(dep[bad[0]])
+        centre = float(pt["depth"].values[j])
+        where = f"centre at {centre:.6g} m depth" if abs(d - centre) <= tol else \
+            f"centre at {centre:.6g} m, a point source of it at {d:.6g} m depth"
+        n = np.unique(src["parent"].values[bad]).size
+        raise ValueError(f"{_patch_label(pt, j)} ({where}) lies outside the tables' source "
+                         f"depths {zs.min():.6g} .. {zs.max():.6g} m (and half a step beyond); "
+                         f"{n} of {pt.sizes['patch']} patches do")
+
+
+class _Geometry:
+    """Distances and directions of the point sources and of the patches to the points, by
+    chunk of points; kept from the range check for the sum when they fit in memory."""
+
+    def __init__(self, frame, src, pt, pts, m_chunk):
+        self.frame, self.m = frame, m_chunk
+        self.src = [src[v].values for v in POSITION[frame]]
+        self.pt = [pt[v].values for v in POSITION[frame]]
+        self.pts = [pts[v].values for v in POSITION[frame]]
+        npt = pts.sizes["point"]
+        self.cache = {} if (src.sizes["patch"] + pt.sizes["patch"]) * npt <= 4_000_000 \
+            else None
+
+    def chunk(self, c0):
+        if self.cache is not None and c0 in self.cache:
+            return self.cache[c0]
+        a, b = (v[c0:c0 + self.m] for v in self.pts)
+        geo = (pair_geometry(self.frame, *self.src, a, b),
+               pair_geometry(self.frame, *self.pt, a, b))
+        if self.cache is not None:
+            self.cache[c0] = geo
+        return geo
+
+
+def _check_distances(geometry, tab, pts, src, out_of_range):
+    """Points farther from (or nearer to) a point source than the tables' distances: raise
+    naming the first point and its patch, or mark them (one warning)."""
+    npt = pts.sizes["point"]
+    r_lo, r_hi = float(tab.r.min()), float(tab.r.max())
     rtol = 1e-9 * max(1.0, r_hi)
-    want_grad = any(_GROUP_OF[c] in ("tilt", "strain", "stress", "rotation") for c in wanted)
-    ncols_max = 3 * 3 * min(zs.size, 2 * npatch) * tab0.r.size
-    m_default = max(1, min(4_000_000 // max(1, ncols_max),
-                           (50_000 if want_grad else 200_000) // max(1, npatch)))
-    m_chunk = int(chunk_size) if chunk_size else m_default
-    cache = {} if npatch * npt <= 3_000_000 else None
     outside = np.zeros(npt, dtype=bool)
-    first_bad = None
-    for c0 in range(0, npt, m_chunk):
-        sl = slice(c0, min(npt, c0 + m_chunk))
-        geo = pair_geometry(frame, a_src, b_src, a_pt[sl], b_pt[sl])
-        if cache is not None:
-            cache[c0] = geo
-        r = geo[0]
+    first = None
+    for c0 in range(0, npt, geometry.m):
+        r = geometry.chunk(c0)[0][0]
         off = (r < r_lo - rtol) | (r > r_hi + rtol)
         if off.any():
-            hit = off.any(axis=0)
-            outside[sl] |= hit
-            if first_bad is None:
+            outside[c0:c0 + geometry.m] |= off.any(axis=0)
+            if first is None:
                 j, i = np.argwhere(off)[0]
-                first_bad = (int(i) + c0, int(j), float(r[j, i]))
-    if first_bad is not None:
-        i, j, rr = first_bad
-        text = (f"{_point_label(pts, i)} lies {rr:.6g} m from {_patch_label(pt, j)}, outside "
-                f"the tables' distances {r_lo:.6g} .. {r_hi:.6g} m")
-        if out_of_range == "raise":
-            raise ValueError(text + f" ({int(outside.sum())} of {npt} points are out of range)")
-        warnings.warn(f"{int(outside.sum())} of {npt} points are out of range and set to NaN; "
-                      f"the first: {text}", OutOfRangeWarning, stacklevel=2)
+                first = (int(i) + c0, int(src["parent"].values[j]), float(r[j, i]))
+    if first is None:
+        return outside
+    i, j, rr = first
+    piece = "" if src.sizes["patch"] == np.unique(src["parent"]).size else \
+        " (from a point source of it)"
+    text = (f"{_point_label(pts, i)} lies {rr:.6g} m from patch {j}{piece}, outside the "
+            f"tables' distances {r_lo:.6g} .. {r_hi:.6g} m")
+    if out_of_range == "raise":
+        raise ValueError(text + f" ({int(outside.sum())} of {npt} points are out of range)")
+    warnings.warn(f"{int(outside.sum())} of {npt} points are out of range and set to NaN; "
+                  f"the first: {text}", OutOfRangeWarning, stacklevel=3)
+    return outside
 
-    # ---- the sum, point chunk by point chunk ----
-    nt = time.size
-    result = {c: np.full((npt, nt), np.nan) for c in wanted}
-    on_edge = np.zeros(npt, dtype=bool)
-    first_edge = None
-    groups = [(t0, np.flatnonzero(t_start == t0)) for t0 in np.unique(t_start)]
-    table_outputs = [c for c in wanted if _GROUP_OF[c] not in ("strain", "stress")]
-    if any(_GROUP_OF[c] in ("strain", "stress") for c in wanted):
-        table_outputs += [f"s_{t}" for t in _TENSOR]
-    for k in used_sites:
-        site, tab = sites[k], tabs[k]
-        zrec = site.depth
-        kz_all = tab.depth_nodes(pdep)
-        for c0 in range(0, npt, m_chunk):
-            sl = slice(c0, min(npt, c0 + m_chunk))
-            sel = np.flatnonzero(site_of[sl] == k)
-            if sel.size == 0:
-                continue
-            geo = cache[c0] if cache is not None else pair_geometry(frame, a_src, b_src,
-                                                                   a_pt[sl], b_pt[sl])
-            r, theta, alpha = (g[:, sel] for g in geo)
-            acc = {c: np.zeros((sel.size, nt)) for c in wanted}
-            for t0, pj in groups:
-                kz = tuple(v[pj] for v in kz_all)
-                rp, thp, alp = r[pj], theta[pj], alpha[pj]
-                jr = tab.distance_nodes(rp)
-                potj = {key: v[pj] for key, v in pot.items()}
-                tp = _table_part(tab, table_outputs, potj, kz, jr, thp, alp)
-                for v in tp.values():
-                    v[:, 1:] += v[:, :1]                   # total = coseismic + postseismic
-                gamma = alp - thp
-                dn, de = rp * np.cos(thp), rp * np.sin(thp)
-                arrays = (pt["strike"].values[pj].astype(float), pt["dip"].values[pj],
-                          pdep[pj], pt["length"].values[pj], pt["width"].values[pj],
-                          slip[pj] * np.cos(lam[pj]), slip[pj] * np.sin(lam[pj]), gamma)
-                u, G, edge = _halfspace_part(site, arrays, dn, de, zrec, want_grad)
-                if edge.any():
-                    hit = edge.any(axis=0)
-                    on_edge[c0 + sel[hit]] = True
-                    if first_edge is None:
-                        j, i = np.argwhere(edge)[0]
-                        first_edge = (int(c0 + sel[i]), int(pj[j]))
-                part = _combine(site, wanted, tp, u, G, nt)
-                for c in wanted:
-                    acc[c] += _shift(part[c], time, t0, relaxed_last)
-            for c in wanted:
-                result[c][c0 + sel] = acc[c]
-    bad_strain = [c for c in wanted if _GROUP_OF[c] == "strain"
-                  and any(not sites[k].elastic for k in used_sites)]
-    if bad_strain and nt > 1:
-        visco = [sites[k].depth for k in used_sites if not sites[k].elastic]
-        warnings.warn(f"the receiver layer at {visco} m depth is viscoelastic: its postseismic "
-                      "strain cannot be derived from the tabulated stress; strain after time "
-                      "0 is NaN there", RuntimeWarning, stacklevel=2)
-        for k in used_sites:
-            if not sites[k].elastic:
-                for c in bad_strain:
-                    result[c][site_of == k, 1:] = np.nan
-    if first_edge is not None:
-        i, j = first_edge
-        warnings.warn(f"{int(on_edge.sum())} of {npt} points lie on an edge of a patch (the "
-                      "surface trace of a fault that reaches the surface, or a patch border, "
-                      "within 1e-6 m), where the displacement jumps and strain and stress "
-                      f"are singular: they are NaN (the first: {_point_label(pts, i)}, "
-                      f"{_patch_label(pt, j)}); move such points off the trace for the value "
-                      "on one side", FaultEdgeWarning, stacklevel=2)
-    for c in wanted:
-        result[c][outside | on_edge] = np.nan
-    return _dataset(result, wanted, pts, pdepth, time, sites, used_sites, pt, frame)
+
+def _strain_of_viscoelastic_layers(result, wanted, sites, used_sites, site_of, nt):
+    """In a receiver layer with creep the postseismic strain does not follow from the
+    tabulated stress by the elastic moduli: NaN after time 0 there, with a warning."""
+    strain = [c for c in wanted if _GROUP_OF[c] == "strain"]
+    visco = [k for k in used_sites if not sites[k].elastic]
+    if not strain or not visco or nt < 2:
+        return
+    warnings.warn(f"the receiver layer at {[sites[k].depth for k in visco]} m depth is "
+                  "viscoelastic: its postseismic strain cannot be derived from the tabulated "
+                  "stress; strain after time 0 is NaN there", RuntimeWarning, stacklevel=3)
+    for k in visco:
+        for c in strain:
+            result[c][site_of == k, 1:] = np.nan
 
 
 def _check_finite(tab: _Tables, pt, wanted):
@@ -762,7 +866,7 @@ def _check_finite(tab: _Tables, pt, wanted):
             tab.values[c][tab.src[s]] = np.nan_to_num(vals, nan=0.0)
 
 
-def _combine(site, wanted, tp, u, G, nt):
+def _combine(site, wanted, tp, u, G):
     """The outputs of one patch group at one chunk: the tables' totals plus the half-space."""
     out = {}
     la, mu = site.la, site.mu
