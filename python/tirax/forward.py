@@ -7,9 +7,10 @@ half-space with the moduli of the receiver's layer ("Okada solutions subtracted"
 
 * every patch as point sources: cut into pieces of the tables' sampling (:func:`subdivide`),
   each piece's potency tensor (slip x area x (s n + n s)) is split into the strike-slip,
-  dip-slip and clvd sources with their azimuth patterns, the tables are interpolated linearly in distance and in source depth (never between two source
-  depths that lie in different layers: there the nearer one is taken), and the radial and
-  tangential components are turned into east/north at the station;
+  dip-slip and clvd sources with their azimuth patterns, the tables are interpolated linearly
+  in distance and in source depth (never between two source depths that lie in different
+  layers: there the nearer one is taken), and the radial and tangential components are
+  turned into east/north at the station;
 * the subtracted half-space part, restored exactly: each patch as a finite rectangle with
   uniform slip (:mod:`tirax.rectangle`) at the receiver's depth, with the receiver layer's
   elastic moduli; displacement and its nine derivatives, from which tilt, strain, stress and
