@@ -221,38 +221,18 @@ _DEPTH_TOL = 1e-3            # m: receiver depths closer than this are the same 
 # ---- points and patches ---------------------------------------------------------------------
 
 def _as_points(points) -> xr.Dataset:
+    """The points layout of :mod:`tirax.points`, checked, from a Dataset, a dict of arrays
+    (the arguments of :func:`tirax.points.make_points`) or a pair (north, east)."""
+    from .points import check_points, make_points
     if isinstance(points, xr.Dataset):
-        ds = points
-    elif isinstance(points, tuple) and len(points) == 2:
-        ds = xr.Dataset({"north": ("point", np.atleast_1d(np.asarray(points[0], float))),
-                         "east": ("point", np.atleast_1d(np.asarray(points[1], float)))},
-                        attrs={"frame": "local"})
-    elif hasattr(points, "keys"):
-        ds = xr.Dataset({k: ("point", np.atleast_1d(np.asarray(v))) for k, v in points.items()})
-    else:
-        raise TypeError("points: an xarray.Dataset with dimension 'point', a dict of arrays "
-                        "(lon, lat or north, east; optional depth, name) or (north, east)")
-    frame = ds.attrs.get("frame")
-    if frame is None:
-        frame = "geographic" if "lon" in ds and "lat" in ds else "local"
-    if frame not in POSITION or any(v not in ds for v in POSITION[frame]):
-        raise ValueError(f"points: frame {frame!r} needs the variables "
-                         f"{list(POSITION.get(frame, POSITION['local']))}")
-    if "point" not in ds.dims:
-        raise ValueError("points: the dimension 'point' is missing")
-    for v in (*POSITION[frame], *(["depth"] if "depth" in ds else [])):
-        bad = np.flatnonzero(~np.isfinite(np.asarray(ds[v].values, dtype=float)))
-        if bad.size:
-            raise ValueError(f"points: {v} of {_point_label(ds, int(bad[0]))} is not a "
-                             "finite number")
-    if frame == "geographic":
-        lat = np.asarray(ds["lat"].values, float)
-        if np.any(np.abs(lat) > 90):
-            raise ValueError(f"points: latitude of "
-                             f"{_point_label(ds, int(np.argmax(np.abs(lat))))} beyond 90")
-    ds = ds.copy()
-    ds.attrs["frame"] = frame
-    return ds
+        check_points(points)
+        return points
+    if isinstance(points, tuple) and len(points) == 2:
+        return make_points(north=points[0], east=points[1])
+    if hasattr(points, "keys"):
+        return make_points(**points)
+    raise TypeError("points: an xarray.Dataset of tirax.points, a dict of arrays (lon, lat or "
+                    "north, east; optional name, depth) or (north, east)")
 
 
 def _point_label(ds: xr.Dataset, i: int) -> str:
@@ -513,8 +493,9 @@ def subdivide(patches: xr.Dataset, along: float, down: float) -> xr.Dataset:
     """Every patch cut into equal pieces of at most ``along`` x ``down`` [m] with its slip.
 
     Returns a patch table in the same frame with the variable ``parent`` (the index of the
-    patch each piece belongs to); the pieces keep strike, dip, rake, slip and start time.
-    In lon/lat the pieces are placed along the geodesic from the patch centre.
+    patch each piece belongs to); the pieces keep strike, dip, rake, slip and start time and
+    share the patch's moment. In lon/lat the pieces are placed along the geodesic from the
+    patch centre (with the patch's strike).
     """
     if not (along > 0 and down > 0):
         raise ValueError("patch size must be positive")
@@ -532,6 +513,8 @@ def subdivide(patches: xr.Dataset, along: float, down: float) -> xr.Dataset:
     de = a * np.sin(phi) + d * np.cos(delta) * np.cos(phi)
     out = {v: patches[v].values[parent] for v in patches.data_vars}
     out.update(depth=patches["depth"].values[parent] + d * np.sin(delta), length=dl, width=dw)
+    if "moment" in out:                                 # shared by the pieces
+        out["moment"] = out["moment"] / (nl * nw)[parent]
     if patches.attrs["frame"] == "geographic":
         from .geodesy import _geod
         lon, lat, _ = _geod().fwd(out["lon"], out["lat"], np.degrees(np.arctan2(de, dn)),
@@ -561,9 +544,10 @@ def forward(tables, patches, points, components=None, depth=None, out_of_range="
         the points: centre lon/lat or north/east, depth [m] of the centre, strike, dip, rake
         [deg], slip, length, width [m], optional start_time [days].
     points : xarray.Dataset, dict or (north, east)
-        Observation points along the dimension ``point``: ``lon``, ``lat`` [deg] (frame
-        "geographic", WGS84) or ``north``, ``east`` [m] (frame "local"); optional ``depth``
-        [m] of each point (receivers at depth) and ``name``.
+        Observation points in the layout of :mod:`tirax.points` (dimension ``point``,
+        coordinate ``name``; ``lon``, ``lat`` [deg] (frame "geographic", WGS84) or
+        ``north``, ``east`` [m] (frame "local"); optional ``depth`` [m] of each point), or a
+        dict of arrays (the arguments of :func:`tirax.points.make_points`).
     components : str or list of str, optional
         Output names (:data:`COMPONENTS`) or groups (:data:`GROUPS`: displacement, tilt,
         strain, stress, rotation, geoid, gravity). Default: every component the tables hold
