@@ -22,7 +22,7 @@ from __future__ import annotations
 
 import numpy as np
 
-from .rectangle import rectangle
+from .rectangle import dip_constants, rectangle
 
 TWO_PI = 2.0 * np.pi
 
@@ -30,16 +30,6 @@ TWO_PI = 2.0 * np.pi
 def medium_alpha(la: float, mu: float) -> float:
     """The medium constant alpha = (lambda + mu)/(lambda + 2 mu) of Lame constants la, mu."""
     return (la + mu) / (la + 2.0 * mu)
-
-
-def _dip_constants(dip: float):
-    """sin and cos of the dip (degrees); a cosine below 1e-6 counts as a vertical fault."""
-    delta = np.deg2rad(dip)
-    sd, cd = np.sin(delta), np.cos(delta)
-    if abs(cd) < 1e-6:
-        cd = 0.0
-        sd = 1.0 if sd > 0 else -1.0
-    return sd, cd
 
 
 def point_source(alpha, x, y, z, depth, dip, pot1=0.0, pot2=0.0, pot3=0.0, pot4=0.0):
@@ -66,7 +56,7 @@ def point_source(alpha, x, y, z, depth, dip, pot1=0.0, pot2=0.0, pot3=0.0, pot4=
     x, y, z = np.broadcast_arrays(*(np.asarray(v, dtype=np.float64) for v in (x, y, z)))
     if np.any(z > 0):
         raise ValueError("point_source: observation point above the surface (z > 0)")
-    sd, cd = _dip_constants(dip)
+    sd, cd = (float(v) for v in dip_constants(dip))
     m1, m2, m3, m4, m5 = (1 - alpha) / 2, alpha / 2, (1 - alpha) / alpha, 1 - alpha, alpha
     ss, cc, sc = sd * sd, cd * cd, sd * cd
     s2, c2 = 2 * sc, cc - ss
