@@ -23,6 +23,7 @@
 #include "driver/progress.hpp"
 #include "driver/run.hpp"
 #include "driver/scheduler.hpp"
+#include "driver/setup.hpp"
 #include "driver/units.hpp"
 #include "wavenumber/bessel.hpp"
 
@@ -81,8 +82,6 @@ int report(std::exception_ptr e, std::ostream& out) {
   }
 }
 
-int threads_of(const Options& opt) { return opt.threads > 0 ? opt.threads : available_cores(); }
-
 UnitResult compute_unit(RunUnits& units, Scheduler& sched, std::int64_t u) {
   try {
     return units.compute_one(sched, u);
@@ -98,11 +97,10 @@ UnitResult compute_unit(RunUnits& units, Scheduler& sched, std::int64_t u) {
 
 class Coordinator {
  public:
-  Coordinator(const Comm& comm, const Options& opt, const RunSetup& setup, const BesselTable& jtab,
-              OutputSet& files, std::ostream& out, const RunUnits::SubprofileFn& compute)
+  Coordinator(const Comm& comm, const RunSetup& setup, const BesselTable& jtab, OutputSet& files,
+              std::ostream& out, const RunUnits::SubprofileFn& compute)
       : compute_(compute),
         comm_(comm),
-        opt_(opt),
         setup_(setup),
         jtab_(jtab),
         files_(files),
@@ -135,7 +133,7 @@ class Coordinator {
   void compute_locally() {
     Progress quiet(false, std::cerr, 0, setup_.par.nzrec, setup_.par.nzs);
     RunUnits units(setup_.par, setup_.model, jtab_, quiet, compute_);
-    Scheduler sched(threads_of(opt_), units_held(threads_of(opt_)));
+    Scheduler sched(setup_.threads, units_held(setup_.threads));
     for (;;) {
       std::int64_t u;
       {
@@ -217,7 +215,6 @@ class Coordinator {
 
   const RunUnits::SubprofileFn& compute_;
   const Comm& comm_;
-  const Options& opt_;
   const RunSetup& setup_;
   const BesselTable& jtab_;
   OutputSet& files_;
@@ -257,7 +254,7 @@ int run_rank0(const Comm& comm, const Options& opt, std::istream& in, std::ostre
   try {
     files.create(setup.par, setup.model);
     bessel_tables(*jtab);
-    coord = std::make_unique<Coordinator>(comm, opt, setup, *jtab, files, out, compute);
+    coord = std::make_unique<Coordinator>(comm, setup, *jtab, files, out, compute);
     const int nwarn = coord->run();
     files.close();
     end_run(setup, nwarn, out);
@@ -283,11 +280,9 @@ int run_worker(const Options& opt, const RunUnits::SubprofileFn& compute) {
   std::unique_ptr<RunSetup> setup;
   std::unique_ptr<BesselTable> jtab;
   try {
-    setup = std::make_unique<RunSetup>();
-    setup->inputfile = name;
-    setup->par = read_input_file(name);
-    std::ostringstream listing;  // rank 0 prints it
-    build_model(setup->par, setup->model, listing);
+    // The same setup as rank 0's, from the same options: the listing is rank 0's to print.
+    std::ostringstream listing;
+    setup = std::make_unique<RunSetup>(load_run(opt, name, listing));
     jtab = std::make_unique<BesselTable>();
     bessel_tables(*jtab);
   } catch (...) {
@@ -312,7 +307,7 @@ int run_worker(const Options& opt, const RunUnits::SubprofileFn& compute) {
 
   Progress quiet(false, std::cerr, 0, setup->par.nzrec, setup->par.nzs);
   RunUnits units(setup->par, setup->model, *jtab, quiet, compute);
-  Scheduler sched(threads_of(opt), units_held(threads_of(opt)));
+  Scheduler sched(setup->threads, units_held(setup->threads));
   for (;;) {
     const std::int64_t ask = 0;
     MPI_Send(&ask, 1, MPI_INT64_T, 0, TAG_REQUEST, MPI_COMM_WORLD);

@@ -301,39 +301,47 @@ TEST(UnitResultBytes, RoundTripAndDamagedBytes) {
 
 // ---- Whole runs -------------------------------------------------------------------------------
 
-// Two receiver depths, two source depths, two sub-profiles each, warnings: the files of 1, 2 and
-// 3 threads are byte-identical, and so is the console apart from the run time. Standard error
-// is not a terminal here, so no progress is drawn.
+// Two receiver depths, two source depths, two sub-profiles each: the files of 1, 2 and 3 threads
+// are byte-identical, and so is the console apart from the run time, in both computing methods
+// (the default one on a Maxwell half-space with warnings, the accurate one on an elastic layer
+// over a Burgers half-space, where it is quick). Standard error is not a terminal here, so no
+// progress is drawn.
 TEST(ParallelRunSlow, SameFilesAndConsoleForOneTwoAndThreeThreads) {
   TempDir tmp;
-  write_file(tmp.path / "in.inp",
-             input_text(two_receiver_halfspace_lines("3  10.0  200.0  1.0", "2  2.0  6.0")));
-
-  std::map<std::string, std::string> files[3];
-  std::string console[3];
-  for (int n = 1; n <= 3; ++n) {
-    fs::remove_all(tmp.path / "out");
-    fs::create_directories(tmp.path / "out");
-    const std::string cmd = "cd '" + tmp.path.string() + "' && '" + std::string(TIRAX_BINARY) +
-                            "' --threads " + std::to_string(n) +
-                            " in.inp < /dev/null > console.txt 2> stderr.txt";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << n;
-    EXPECT_EQ(read_file(tmp.path / "stderr.txt"), "") << n;
-    files[n - 1] = snapshot(tmp.path / "out");
-    std::string text;
-    for (const std::string& l : read_lines(tmp.path / "console.txt"))
-      if (l.find("Run time:") == std::string::npos) text += l + "\n";
-    console[n - 1] = text;
-  }
-  ASSERT_EQ(files[0].size(), 47u);
-  // The case covers what the threads must keep in order.
-  EXPECT_NE(console[0].find("Procedding zrec: 1000"), std::string::npos);
-  EXPECT_NE(console[0].find("  2. sub-profile:"), std::string::npos);
-  EXPECT_NE(console[0].find("Sorry, there have been"), std::string::npos);
-  for (int n = 2; n <= 3; ++n) {
-    EXPECT_EQ(console[n - 1], console[0]) << n << " threads";
-    for (const auto& [name, bytes] : files[0])
-      EXPECT_TRUE(files[n - 1].at(name) == bytes) << name << ", " << n << " threads";
+  for (const std::string method : {"", " --accurate"}) {
+    write_file(tmp.path / "in.inp",
+               input_text(method.empty()
+                              ? two_receiver_halfspace_lines("3  10.0  200.0  1.0", "2  2.0  6.0")
+                              : two_receiver_layered_lines("3  2.0  30.0  5.0", "2  2.0  6.0")));
+    std::map<std::string, std::string> files[3];
+    std::string console[3];
+    for (int n = 1; n <= 3; ++n) {
+      fs::remove_all(tmp.path / "out");
+      fs::create_directories(tmp.path / "out");
+      const std::string cmd = "cd '" + tmp.path.string() + "' && '" + std::string(TIRAX_BINARY) +
+                              "' --threads " + std::to_string(n) + method +
+                              " in.inp < /dev/null > console.txt 2> stderr.txt";
+      ASSERT_EQ(std::system(cmd.c_str()), 0) << n << method;
+      EXPECT_EQ(read_file(tmp.path / "stderr.txt"), "") << n << method;
+      files[n - 1] = snapshot(tmp.path / "out");
+      std::string text;
+      for (const std::string& l : read_lines(tmp.path / "console.txt"))
+        if (l.find("Run time:") == std::string::npos) text += l + "\n";
+      console[n - 1] = text;
+    }
+    ASSERT_EQ(files[0].size(), 47u) << method;
+    // The case covers what the threads must keep in order.
+    EXPECT_NE(console[0].find("Procedding zrec: 1000"), std::string::npos) << method;
+    EXPECT_NE(console[0].find("  2. sub-profile:"), std::string::npos) << method;
+    if (method.empty()) {
+      EXPECT_NE(console[0].find("Sorry, there have been"), std::string::npos);
+    }
+    EXPECT_EQ(console[0].find(msg::ACCURATE_MODE) != std::string::npos, !method.empty());
+    for (int n = 2; n <= 3; ++n) {
+      EXPECT_EQ(console[n - 1], console[0]) << n << " threads" << method;
+      for (const auto& [name, bytes] : files[0])
+        EXPECT_TRUE(files[n - 1].at(name) == bytes) << name << ", " << n << " threads" << method;
+    }
   }
 }
 
