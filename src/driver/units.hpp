@@ -11,14 +11,15 @@
 // whatever the number of threads (or processes) that computed them.
 #include <array>
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "common/failure.hpp"
 #include "common/state.hpp"
 
 namespace tirax {
@@ -38,7 +39,7 @@ struct UnitResult {
   std::string console;   // console lines of the unit, in the serial order
   int nwarn = 0;         // warnings among them
   // The failure that ends the run at this unit (after its console lines), or none.
-  std::exception_ptr error;
+  std::optional<Failure> failure;
   std::string receiver_record;  // collection file, first source depth of a receiver depth only
   std::string source_record;    // collection file
   // Per (source type t, component c), index t * NCOMP + c, for the pairs written: the text
@@ -49,14 +50,16 @@ struct UnitResult {
   std::size_t bytes() const;  // memory held, roughly
 };
 
-// The bytes of a result, to be sent to the process that writes it, and back. A failure travels
-// as its message and exit status (the program's own fatal errors) or as the text of an
-// unexpected one; deserialize throws TiraxError on bytes it cannot read.
+// The bytes of a result, to be sent to the process that writes it, and back; a failure travels
+// as its description. deserialize throws TiraxError on bytes it cannot read.
 std::string serialize(const UnitResult& r);
 UnitResult deserialize(const std::string& bytes);
+// The same for a failure alone (of a process outside its units).
+std::string serialize(const Failure& f);
+Failure deserialize_failure(const std::string& bytes);
 
 // Writes a finished unit as the serial run does at that point: its console text, the receiver
-// record (first source depth), then either rethrows its failure or writes its source record
+// record (first source depth), then either raises its failure or writes its source record
 // and, per (t, c) in order, the table block (flushed) and the collection record (flushed).
 // Adds its warnings to nwarn.
 void write_unit(const UnitResult& r, TableSet& tables, CollectionFile& coll, std::ostream& out,

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "common/error.hpp"
+#include "common/failure.hpp"
 #include "common/messages.hpp"
 #include "driver/input.hpp"
 #include "driver/options.hpp"
@@ -36,7 +37,7 @@ enum Tag : int {
   TAG_REQUEST = 1,  // rank r -> 0: give me a unit (no data)
   TAG_UNIT = 2,     // 0 -> rank r: the unit number (int64), -1: no more work
   TAG_RESULT = 3,   // rank r -> 0: a serialized UnitResult
-  TAG_FAILURE = 4,  // rank r -> 0: exit status (int64) and message of a failure outside a unit
+  TAG_FAILURE = 4,  // rank r -> 0: a serialized Failure outside a unit
 };
 
 struct Comm {
@@ -66,20 +67,11 @@ void broadcast_start(int& status, std::string& name) {
   if (head[1] > 0) MPI_Bcast(name.data(), static_cast<int>(head[1]), MPI_CHAR, 0, MPI_COMM_WORLD);
 }
 
-// The exit status and console message of a failure, as main() of the serial program prints it.
+// Prints a failure as main() of the serial program does; returns its exit status.
 int report(std::exception_ptr e, std::ostream& out) {
-  try {
-    std::rethrow_exception(e);
-  } catch (const TiraxError& err) {
-    (err.exit_status() == EXIT_USAGE ? std::cerr : out) << err.what() << std::endl;
-    return err.exit_status();
-  } catch (const std::exception& err) {
-    out << msg::ERR_UNEXPECTED << err.what() << std::endl;
-    return EXIT_UNEXPECTED;
-  } catch (...) {
-    out << msg::ERR_UNEXPECTED << msg::UNKNOWN_EXCEPTION << std::endl;
-    return EXIT_UNEXPECTED;
-  }
+  const Failure f = describe_failure(e);
+  print_failure(f, out, std::cerr);
+  return f.status;
 }
 
 UnitResult compute_unit(RunUnits& units, Scheduler& sched, std::int64_t u) {
@@ -88,7 +80,7 @@ UnitResult compute_unit(RunUnits& units, Scheduler& sched, std::int64_t u) {
   } catch (...) {
     UnitResult r;
     r.u = u;
-    r.error = std::current_exception();
+    r.failure = describe_failure(std::current_exception());
     return r;
   }
 }
@@ -198,13 +190,7 @@ class Coordinator {
           const std::int64_t u = r.u;
           done_.emplace(u, std::move(r));
         } else {
-          const std::string bytes = recv_bytes(st);
-          std::istringstream is(bytes);
-          int status = EXIT_FATAL;
-          is >> status;
-          is.get();
-          std::string message((std::istreambuf_iterator<char>(is)), std::istreambuf_iterator<char>());
-          throw TiraxError(message, status);
+          raise_failure(deserialize_failure(recv_bytes(st)));
         }
       } else {
         lk.lock();
@@ -286,23 +272,12 @@ int run_worker(const Options& opt, const RunUnits::SubprofileFn& compute) {
     jtab = std::make_unique<BesselTable>();
     bessel_tables(*jtab);
   } catch (...) {
-    std::ostringstream text;
-    const int st = [&] {
-      try {
-        throw;
-      } catch (const TiraxError& e) {
-        text << e.exit_status() << ' ' << e.what();
-        return e.exit_status();
-      } catch (const std::exception& e) {
-        text << EXIT_UNEXPECTED << ' ' << msg::ERR_UNEXPECTED << e.what();
-        return EXIT_UNEXPECTED;
-      }
-    }();
-    send_bytes(text.str(), 0, TAG_FAILURE);
+    const Failure f = describe_failure(std::current_exception());
+    send_bytes(serialize(f), 0, TAG_FAILURE);
     // Rank 0 ends the job; wait for it.
     std::int64_t u;
     MPI_Recv(&u, 1, MPI_INT64_T, 0, TAG_UNIT, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
-    return st;
+    return f.status;
   }
 
   Progress quiet(false, std::cerr, 0, setup->par.nzrec, setup->par.nzs);

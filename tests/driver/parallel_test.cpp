@@ -7,6 +7,7 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <new>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -14,6 +15,7 @@
 
 #include "common/context.hpp"
 #include "common/error.hpp"
+#include "common/failure.hpp"
 #include "common/messages.hpp"
 #include "driver/collection.hpp"
 #include "driver/input.hpp"
@@ -250,7 +252,7 @@ TEST(RunUnits, FailureInsideAWorkerEndsTheRunAsOnOneThread) {
 }
 
 // A unit result travels to the writing process and back unchanged, its failure included; bytes
-// cut short are refused.
+// cut short are refused. A failure of a process outside its units travels alone.
 TEST(UnitResultBytes, RoundTripAndDamagedBytes) {
   UnitResult r;
   r.u = 7;
@@ -262,9 +264,16 @@ TEST(UnitResultBytes, RoundTripAndDamagedBytes) {
   r.source_record = "src";
   r.blocks[1 * NCOMP + 0] = "block\n";
   r.records[1 * NCOMP + 0] = std::string(40, '\xff');
-  for (int kind = 0; kind < 3; ++kind) {
-    if (kind == 1) r.error = std::make_exception_ptr(TiraxError(msg::ERR_CDC3D0_RETURN, EXIT_FATAL));
-    if (kind == 2) r.error = std::make_exception_ptr(std::runtime_error("disk on fire"));
+  const Failure failures[] = {
+      {EXIT_FATAL, msg::ERR_CDC3D0_RETURN, false},
+      {EXIT_UNEXPECTED, std::string(msg::ERR_UNEXPECTED) + "disk on fire", false},
+      {EXIT_USAGE, "Error: unknown option: --fast", true},
+  };
+  auto same = [](const Failure& a, const Failure& b) {
+    return a.status == b.status && a.text == b.text && a.usage == b.usage;
+  };
+  for (int kind = 0; kind <= 3; ++kind) {
+    if (kind > 0) r.failure = failures[kind - 1];
     const std::string bytes = serialize(r);
     const UnitResult back = deserialize(bytes);
     EXPECT_EQ(back.u, r.u);
@@ -276,26 +285,55 @@ TEST(UnitResultBytes, RoundTripAndDamagedBytes) {
     EXPECT_EQ(back.source_record, r.source_record);
     EXPECT_TRUE(back.blocks == r.blocks);
     EXPECT_TRUE(back.records == r.records);
-    EXPECT_EQ(static_cast<bool>(back.error), kind > 0);
-    if (kind == 1) {
-      try {
-        std::rethrow_exception(back.error);
-      } catch (const TiraxError& e) {
-        EXPECT_STREQ(e.what(), msg::ERR_CDC3D0_RETURN);
-        EXPECT_EQ(e.exit_status(), EXIT_FATAL);
-      }
-    }
-    if (kind == 2) {
-      try {
-        std::rethrow_exception(back.error);
-      } catch (const TiraxError&) {
-        ADD_FAILURE() << "an unexpected failure came back as the program's own";
-      } catch (const std::exception& e) {
-        EXPECT_STREQ(e.what(), "disk on fire");
-      }
+    ASSERT_EQ(back.failure.has_value(), kind > 0);
+    if (kind > 0) {
+      EXPECT_TRUE(same(*back.failure, *r.failure)) << kind;
+      const std::string alone = serialize(*r.failure);
+      EXPECT_TRUE(same(deserialize_failure(alone), *r.failure)) << kind;
+      EXPECT_THROW(deserialize_failure(alone.substr(0, alone.size() - 1)), TiraxError);
     }
     EXPECT_THROW(deserialize(bytes.substr(0, bytes.size() - 1)), TiraxError);
     EXPECT_THROW(deserialize(bytes + "x"), TiraxError);
+  }
+}
+
+// A failure is described once, whatever ended the run: the program's own errors keep their
+// text, status and kind through describe, raise and describe again (the way a unit's failure
+// reaches main); anything else is an unexpected failure with status 2 on the console; only a
+// usage error goes to standard error.
+TEST(Failure, DescribedOnceAndPrintedWhereItBelongs) {
+  struct Case {
+    std::exception_ptr e;
+    Failure want;
+  } cases[] = {
+      {std::make_exception_ptr(TiraxError(msg::ERR_NR)), {EXIT_FATAL, msg::ERR_NR, false}},
+      {std::make_exception_ptr(TiraxError(msg::ERR_UNIT_BYTES, EXIT_UNEXPECTED)),
+       {EXIT_UNEXPECTED, msg::ERR_UNIT_BYTES, false}},
+      {std::make_exception_ptr(TiraxError::usage("Error: unknown option: -x")),
+       {EXIT_USAGE, "Error: unknown option: -x", true}},
+      {std::make_exception_ptr(std::bad_alloc()),
+       {EXIT_UNEXPECTED, std::string(msg::ERR_UNEXPECTED) + std::bad_alloc().what(), false}},
+      {std::make_exception_ptr(42),
+       {EXIT_UNEXPECTED, std::string(msg::ERR_UNEXPECTED) + msg::UNKNOWN_EXCEPTION, false}},
+  };
+  for (const Case& c : cases) {
+    const Failure f = describe_failure(c.e);
+    EXPECT_EQ(f.status, c.want.status) << c.want.text;
+    EXPECT_EQ(f.text, c.want.text);
+    EXPECT_EQ(f.usage, c.want.usage) << c.want.text;
+    Failure again;
+    try {
+      raise_failure(f);
+    } catch (...) {
+      again = describe_failure(std::current_exception());
+    }
+    EXPECT_EQ(again.status, f.status) << f.text;
+    EXPECT_EQ(again.text, f.text);
+    EXPECT_EQ(again.usage, f.usage) << f.text;
+    std::ostringstream out, err;
+    print_failure(f, out, err);
+    EXPECT_EQ((f.usage ? err : out).str(), f.text + "\n");
+    EXPECT_EQ((f.usage ? out : err).str(), "");
   }
 }
 
