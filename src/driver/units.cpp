@@ -135,10 +135,6 @@ std::int64_t RunUnits::count() const {
   return static_cast<std::int64_t>(par_.nzrec) * static_cast<std::int64_t>(par_.nzs);
 }
 
-std::unique_ptr<RunUnits::Unit>& RunUnits::slot(std::int64_t u) {
-  return ring_[static_cast<std::size_t>(u % static_cast<std::int64_t>(ring_.size()))];
-}
-
 int RunUnits::admit(std::int64_t u) {
   std::unique_ptr<Unit>& p = slot(u);
   p = std::make_unique<Unit>();
@@ -269,8 +265,7 @@ void RunUnits::finish(Scheduler* sched, std::int64_t u) {
 
 void RunUnits::run(Scheduler& sched, TableSet& tables, CollectionFile& coll, std::ostream& out,
                    int& nwarn) {
-  ring_.clear();
-  ring_.resize(static_cast<std::size_t>(sched.window()));
+  ring_ = UnitRing<std::unique_ptr<Unit>>(sched.window());
   offset_ = 0;
   Scheduler::Hooks hooks;
   hooks.admit = [&](std::int64_t u) { return admit(u); };
@@ -291,8 +286,7 @@ void RunUnits::run(Scheduler& sched, TableSet& tables, CollectionFile& coll, std
 namespace tirax {
 
 UnitResult RunUnits::compute_one(Scheduler& sched, std::int64_t u) {
-  ring_.clear();
-  ring_.resize(1);
+  ring_ = UnitRing<std::unique_ptr<Unit>>(1);
   offset_ = u;
   UnitResult out;
   Scheduler::Hooks hooks;

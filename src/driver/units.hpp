@@ -21,6 +21,7 @@
 
 #include "common/failure.hpp"
 #include "common/state.hpp"
+#include "driver/window.hpp"
 
 namespace tirax {
 
@@ -100,8 +101,8 @@ class RunUnits {
   SubprofileFn compute_;
   // The scheduler numbers its units from 0: unit u here is the scheduler's u - offset_.
   std::int64_t offset_ = 0;
-  std::vector<std::unique_ptr<Unit>> ring_;  // units under way, at u % ring size
-  std::unique_ptr<Unit>& slot(std::int64_t u);
+  UnitRing<std::unique_ptr<Unit>> ring_;  // units under way (as many as the window holds)
+  std::unique_ptr<Unit>& slot(std::int64_t u) { return ring_[u]; }
 };
 
 }  // namespace tirax

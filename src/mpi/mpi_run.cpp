@@ -9,7 +9,6 @@
 #include <deque>
 #include <exception>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -26,6 +25,7 @@
 #include "driver/scheduler.hpp"
 #include "driver/setup.hpp"
 #include "driver/units.hpp"
+#include "driver/window.hpp"
 #include "wavenumber/bessel.hpp"
 
 namespace tirax::mpi {
@@ -97,8 +97,7 @@ class Coordinator {
         jtab_(jtab),
         files_(files),
         out_(out),
-        nunits_(static_cast<std::int64_t>(setup.par.nzrec) * setup.par.nzs),
-        window_(units_held(comm.size)) {}
+        units_(static_cast<std::int64_t>(setup.par.nzrec) * setup.par.nzs, units_held(comm.size)) {}
 
   // Returns the warning count; throws the failure that ends the run.
   int run() {
@@ -130,17 +129,27 @@ class Coordinator {
       std::int64_t u;
       {
         std::unique_lock<std::mutex> lk(mu_);
-        cv_.wait(lk, [&] { return stop_ || next_unit_ >= nunits_ || next_unit_ < next_write_ + window_; });
-        if (stop_ || next_unit_ >= nunits_) return;
-        u = next_unit_++;
+        cv_.wait(lk, [&] { return stop_ || units_.all_started() || units_.may_start(); });
+        if (stop_ || units_.all_started()) return;
+        u = units_.start();
       }
       UnitResult r = compute_unit(units, sched, u);
       {
         std::lock_guard<std::mutex> lk(mu_);
-        done_.emplace(u, std::move(r));
+        finished(std::move(r));  // u was handed out here: always accepted
       }
       cv_.notify_all();
     }
+  }
+
+  // Keeps the result of a unit until its turn; the lock is held. False for a unit that was not
+  // handed out or was written already: such a result can only come from damaged bytes.
+  bool finished(UnitResult r) {
+    const std::int64_t u = r.u;
+    if (u < units_.next_to_write() || u >= units_.started()) return false;
+    units_[u] = std::move(r);
+    units_.finish(u);
+    return true;
   }
 
   void coordinate() {
@@ -148,29 +157,27 @@ class Coordinator {
     int stops_sent = 0;
     std::unique_lock<std::mutex> lk(mu_);
     for (;;) {
-      // Write what is ready, in order.
-      while (done_.count(next_write_)) {
-        UnitResult r = std::move(done_.at(next_write_));
-        done_.erase(next_write_);
+      // Write what is ready, in order (the window keeps the result in place meanwhile).
+      while (const UnitResult* r = units_.ready()) {
         lk.unlock();
-        write_unit(r, files_.tables, files_.coll, out_, nwarn_);
+        write_unit(*r, files_.tables, files_.coll, out_, nwarn_);
         lk.lock();
-        ++next_write_;
+        units_.written();
         cv_.notify_all();
       }
       // Answer the ranks that wait for work.
-      while (!waiting.empty() && (next_unit_ >= nunits_ || next_unit_ < next_write_ + window_)) {
+      while (!waiting.empty() && (units_.all_started() || units_.may_start())) {
         const int r = waiting.front();
         waiting.pop_front();
         std::int64_t u = -1;
-        if (next_unit_ < nunits_) {
-          u = next_unit_++;
+        if (units_.may_start()) {
+          u = units_.start();
         } else {
           ++stops_sent;
         }
         MPI_Send(&u, 1, MPI_INT64_T, r, TAG_UNIT, MPI_COMM_WORLD);
       }
-      if (next_write_ >= nunits_ && stops_sent == comm_.size - 1) return;
+      if (units_.all_written() && stops_sent == comm_.size - 1) return;
 
       // Messages of the other ranks; else a short wait for rank 0's own results.
       int flag = 0;
@@ -187,8 +194,7 @@ class Coordinator {
         } else if (st.MPI_TAG == TAG_RESULT) {
           UnitResult r = deserialize(recv_bytes(st));
           lk.lock();
-          const std::int64_t u = r.u;
-          done_.emplace(u, std::move(r));
+          if (!finished(std::move(r))) throw TiraxError(msg::ERR_UNIT_BYTES, EXIT_UNEXPECTED);
         } else {
           raise_failure(deserialize_failure(recv_bytes(st)));
         }
@@ -205,15 +211,13 @@ class Coordinator {
   const BesselTable& jtab_;
   OutputSet& files_;
   std::ostream& out_;
-  const std::int64_t nunits_;
-  const std::int64_t window_;
   int nwarn_ = 0;
 
   std::mutex mu_;
   std::condition_variable cv_;
-  std::int64_t next_unit_ = 0;   // the next unit to hand out
-  std::int64_t next_write_ = 0;  // the next unit to write
-  std::map<std::int64_t, UnitResult> done_;  // finished units waiting to be written
+  // Units handed out (to a rank or to rank 0's own thread) and not yet written, with the
+  // results of those finished.
+  OrderedWindow<UnitResult> units_;
   bool stop_ = false;
 };
 

@@ -25,6 +25,7 @@
 #include "driver/scheduler.hpp"
 #include "driver/tables.hpp"
 #include "driver/units.hpp"
+#include "driver/window.hpp"
 #include "driver_test_util.hpp"
 #include "model/layers.hpp"
 #include "spectra/tixspec.hpp"
@@ -96,6 +97,38 @@ std::vector<std::int64_t> iota(std::int64_t n) {
   std::vector<std::int64_t> v;
   for (std::int64_t u = 0; u < n; ++u) v.push_back(u);
   return v;
+}
+
+// The window of the thread pool and of the MPI coordinator: units finish newest first, yet they
+// come out for writing in order, each with its own value, never before every earlier one has
+// finished, and starting never holds more than the window.
+TEST(OrderedWindow, StartsWithinTheBoundAndWritesInOrder) {
+  for (int size : {1, 2, 3, 5}) {
+    OrderedWindow<std::int64_t> w(11, size);
+    std::vector<std::int64_t> written, open;
+    while (!w.all_written()) {
+      while (w.may_start()) {
+        const std::int64_t u = w.start();
+        w[u] = 100 + u;
+        open.push_back(u);
+      }
+      EXPECT_LE(w.started() - w.next_to_write(), size);
+      ASSERT_FALSE(open.empty()) << size;
+      // The newest unit finishes first; the oldest one is not ready while it is open.
+      w.finish(open.back());
+      open.pop_back();
+      if (!open.empty()) {
+        EXPECT_EQ(w.ready(), nullptr) << size;
+      }
+      while (std::int64_t* v = w.ready()) {
+        EXPECT_EQ(*v, 100 + w.next_to_write()) << size;
+        written.push_back(w.next_to_write());
+        w.written();
+      }
+    }
+    EXPECT_EQ(written, iota(11)) << size;
+    EXPECT_TRUE(w.all_started());
+  }
 }
 
 TEST(Scheduler, WritesEveryUnitOnceInOrderAndHoldsAtMostTheWindow) {
