@@ -65,11 +65,11 @@ int run_tirax(int argc, char** argv, std::istream& in, std::ostream& out) {
   return run_tirax(opt, in, out);
 }
 
-void OutputSet::create(const RunParams& par, const LayerModel& model) {
+void OutputSet::create(const RunSetup& setup) {
   Sublayers sub;
-  build_sublayers(model, par.zrec1, 0.0, sub);
-  tables.create(par, model, sub);
-  coll.create(par, model);
+  build_sublayers(setup.model, setup.par.zrec1, 0.0, sub);
+  tables.create(setup.par, *setup.method, setup.model, sub);
+  coll.create(setup.par, setup.model);
 }
 
 void OutputSet::close() {
@@ -87,7 +87,7 @@ int run_tirax(const Options& opt, std::istream& in, std::ostream& out) {
   const RunSetup setup = start_run(opt, in, out);
   const RunParams& par = setup.par;
   OutputSet files;
-  files.create(par, setup.model);
+  files.create(setup);
 
   auto jtab = std::make_unique<BesselTable>();
   bessel_tables(*jtab);
@@ -97,7 +97,7 @@ int run_tirax(const Options& opt, std::istream& in, std::ostream& out) {
   const int nthreads = setup.threads;
   Progress progress(stderr_is_terminal(), std::cerr,
                     static_cast<std::int64_t>(par.nzrec) * par.nzs, par.nzrec, par.nzs);
-  RunUnits units(par, setup.model, *jtab, progress);
+  RunUnits units(setup, *jtab, progress);
   Scheduler sched(nthreads, units_held(nthreads));
   int nwarn = 0;
   units.run(sched, files.tables, files.coll, out, nwarn);

@@ -17,7 +17,7 @@ struct RunSetup;  // driver/setup.hpp
 struct OutputSet {
   TableSet tables;
   CollectionFile coll;
-  void create(const RunParams& par, const LayerModel& model);
+  void create(const RunSetup& setup);
   void close();
 };
 

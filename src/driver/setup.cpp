@@ -35,9 +35,9 @@ RunSetup load_run(const Options& opt, const std::string& inputfile, std::ostream
   setup.inputfile = inputfile;
   setup.threads = opt.threads > 0 ? opt.threads : available_cores();
   setup.par = read_input_file(inputfile);
-  setup.par.accurate = opt.accurate;
-  if (setup.par.accurate) listing << msg::ACCURATE_MODE << '\n';
-  build_model(setup.par, setup.model, listing);
+  setup.method = &method_for(opt.accurate);
+  if (setup.method->console_note) listing << setup.method->console_note << '\n';
+  build_model(setup.par, *setup.method, setup.model, listing);
   return setup;
 }
 
@@ -50,12 +50,13 @@ RunSetup start_run(const Options& opt, std::istream& in, std::ostream& out) {
   return setup;
 }
 
-void build_model(const RunParams& par, LayerModel& model, std::ostream& listing) {
+void build_model(const RunParams& par, const Method& method, LayerModel& model,
+                 std::ostream& listing) {
   // Layer model; nothing has been written to the output directory so far.
   const GradientLayers grad = build_gradient_layers(par);
   listing << ' ' << msg::MODEL_TITLE << '\n';
   if (discretize_model(grad, model, listing) != 0) throw TiraxError(msg::ERR_LMAX);
-  check_run(par, model);
+  check_run(par, method, model);
 }
 
 }  // namespace tirax

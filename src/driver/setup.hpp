@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "common/method.hpp"
 #include "common/state.hpp"
 
 namespace tirax {
@@ -16,13 +17,15 @@ struct RunSetup {
   std::string inputfile;
   std::time_t start = 0;  // wall clock in whole seconds, taken when the input file name is known
   RunParams par;
+  const Method* method = &DEFAULT_METHOD;  // chosen once from the options (method_for)
   LayerModel model;
   int threads = 1;  // computing threads of this process: --threads N, or every core it may use
 };
 
 // The run of `inputfile` with the options `opt`: reads and checks the input, applies every
-// option, prints the accurate-mode line and the model listing on `listing`, builds the layer
-// model and makes the checks of the run against it. Fatal input errors throw TiraxError;
+// option (the computing method, the thread count), prints the method's console line and the
+// model listing on `listing`, builds the layer model and makes the checks of the run against
+// it. Fatal input errors throw TiraxError;
 // nothing is written to the output directory.
 RunSetup load_run(const Options& opt, const std::string& inputfile, std::ostream& listing);
 
@@ -33,6 +36,7 @@ RunSetup start_run(const Options& opt, std::istream& in, std::ostream& out);
 
 // The layer model of an accepted input, its listing (after the title line) on `listing`, and
 // the checks made before any output exists.
-void build_model(const RunParams& par, LayerModel& model, std::ostream& listing);
+void build_model(const RunParams& par, const Method& method, LayerModel& model,
+                 std::ostream& listing);
 
 }  // namespace tirax

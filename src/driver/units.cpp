@@ -14,6 +14,7 @@
 #include "driver/progress.hpp"
 #include "driver/run.hpp"
 #include "driver/scheduler.hpp"
+#include "driver/setup.hpp"
 #include "driver/tables.hpp"
 #include "driver/weights.hpp"
 #include "model/layers.hpp"
@@ -119,9 +120,14 @@ struct RunUnits::Unit {
   UnitResult result;
 };
 
-RunUnits::RunUnits(const RunParams& par, const LayerModel& model, const BesselTable& jtab,
-                   Progress& progress, SubprofileFn compute)
-    : par_(par), model_(model), jtab_(jtab), progress_(progress), compute_(std::move(compute)) {
+RunUnits::RunUnits(const RunSetup& setup, const BesselTable& jtab, Progress& progress,
+                   SubprofileFn compute)
+    : par_(setup.par),
+      method_(*setup.method),
+      model_(setup.model),
+      jtab_(jtab),
+      progress_(progress),
+      compute_(std::move(compute)) {
   if (!compute_) {
     compute_ = [](SpectralContext& ctx, int isp, int ir1, int ir2) {
       tixspec(ctx, isp, ir1, ir2, ctx.par.nt, ctx.par.dt, ctx.par.accuracy);
@@ -192,7 +198,8 @@ void RunUnits::job(Scheduler* sched, std::int64_t u, int k, Worker& w) {
     buf.allocate(ir2 - ir1 + 1, first_slots_needed(par_.nt) + 2, ir1);
     std::unique_ptr<JobRunner> runner;
     if (sched) runner = std::make_unique<JobRunner>(*sched, w, u, su, k, progress_);
-    SpectralContext ctx{par_, model_, U.sub, U.geo, jtab_, *w.ws, buf, diag, runner.get()};
+    SpectralContext ctx{par_,   method_, model_, U.sub, U.geo,
+                        jtab_,  *w.ws,   buf,    diag,  runner.get()};
     compute_(ctx, k + 1, ir1, ir2);
     const int mz = (par_.nt + 1) / 2;
     for (int t = 0; t < NSRC; ++t)

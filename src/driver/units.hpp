@@ -26,6 +26,7 @@
 namespace tirax {
 
 struct BesselTable;
+struct RunSetup;
 struct SpectralContext;
 class CollectionFile;
 class Progress;
@@ -73,9 +74,10 @@ class RunUnits {
   // with the packed time series (isp: 1-based sub-profile number). The program uses tixspec.
   using SubprofileFn = std::function<void(SpectralContext& ctx, int isp, int ir1, int ir2)>;
 
-  // `compute` empty: tixspec with the run's nt, dt and accuracy.
-  RunUnits(const RunParams& par, const LayerModel& model, const BesselTable& jtab,
-           Progress& progress, SubprofileFn compute = {});
+  // The units of the run `setup` (parameters, computing method, layer model). `compute` empty:
+  // tixspec with the run's nt, dt and accuracy.
+  RunUnits(const RunSetup& setup, const BesselTable& jtab, Progress& progress,
+           SubprofileFn compute = {});
   ~RunUnits();
 
   std::int64_t count() const;
@@ -95,6 +97,7 @@ class RunUnits {
   void finish(Scheduler* sched, std::int64_t u);
 
   const RunParams& par_;
+  const Method& method_;
   const LayerModel& model_;
   const BesselTable& jtab_;
   Progress& progress_;

@@ -123,7 +123,7 @@ class Coordinator {
   // Rank 0's own share of the units, on its threads.
   void compute_locally() {
     Progress quiet(false, std::cerr, 0, setup_.par.nzrec, setup_.par.nzs);
-    RunUnits units(setup_.par, setup_.model, jtab_, quiet, compute_);
+    RunUnits units(setup_, jtab_, quiet, compute_);
     Scheduler sched(setup_.threads, units_held(setup_.threads));
     for (;;) {
       std::int64_t u;
@@ -242,7 +242,7 @@ int run_rank0(const Comm& comm, const Options& opt, std::istream& in, std::ostre
   auto jtab = std::make_unique<BesselTable>();
   std::unique_ptr<Coordinator> coord;
   try {
-    files.create(setup.par, setup.model);
+    files.create(setup);
     bessel_tables(*jtab);
     coord = std::make_unique<Coordinator>(comm, setup, *jtab, files, out, compute);
     const int nwarn = coord->run();
@@ -285,7 +285,7 @@ int run_worker(const Options& opt, const RunUnits::SubprofileFn& compute) {
   }
 
   Progress quiet(false, std::cerr, 0, setup->par.nzrec, setup->par.nzs);
-  RunUnits units(setup->par, setup->model, *jtab, quiet, compute);
+  RunUnits units(*setup, *jtab, quiet, compute);
   Scheduler sched(setup->threads, units_held(setup->threads));
   for (;;) {
     const std::int64_t ask = 0;

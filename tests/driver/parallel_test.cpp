@@ -23,6 +23,7 @@
 #include "driver/progress.hpp"
 #include "driver/run.hpp"
 #include "driver/scheduler.hpp"
+#include "driver/setup.hpp"
 #include "driver/tables.hpp"
 #include "driver/units.hpp"
 #include "driver/window.hpp"
@@ -168,8 +169,9 @@ TEST(Scheduler, EndsAtTheFirstFailureInUnitOrder) {
 
 struct Fixture {
   TempDir& tmp;
-  RunParams par;
-  LayerModel model;
+  RunSetup setup;  // the default method
+  RunParams& par = setup.par;
+  LayerModel& model = setup.model;
   BesselTable jtab;  // not used by the stand-in
 
   explicit Fixture(TempDir& t) : tmp(t) {
@@ -226,11 +228,11 @@ UnitsOutcome run_units(Fixture& f, int nthreads, std::int64_t fail_unit, std::in
     Sublayers sub;
     build_sublayers(f.model, f.par.zrec1, 0.0, sub);
     TableSet tables;
-    tables.create(f.par, f.model, sub);
+    tables.create(f.par, *f.setup.method, f.model, sub);
     CollectionFile coll;
     coll.create(f.par, f.model);
     Progress progress(false, err, 0, f.par.nzrec, f.par.nzs);
-    RunUnits units(f.par, f.model, f.jtab, progress, stand_in(fail_unit, nan_unit, f.par));
+    RunUnits units(f.setup, f.jtab, progress, stand_in(fail_unit, nan_unit, f.par));
     Scheduler sched(nthreads, units_held(nthreads));
     try {
       units.run(sched, tables, coll, console, r.nwarn);
