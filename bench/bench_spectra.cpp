@@ -33,7 +33,7 @@ void BM_TransformSeries(benchmark::State& state) {
   tirax::series_slot(spectrum.data(), -1) = 1.0;
   for (int j = 0; j < ts.nf; ++j)
     tirax::series_slot(spectrum.data(), j + 1) =
-        1.0 + 0.5 / (tirax::sample_frequency(tirax::damping_sigma(ts.df, false), ts.df, j) + 0.01);
+        1.0 + 0.5 / (tirax::sample_frequency(tirax::DEFAULT_METHOD.damping_sigma(ts.df), ts.df, j) + 0.01);
   tirax::TransformWork work;
   for (auto _ : state) {
     ser = spectrum;

@@ -103,7 +103,7 @@ struct Problem {
     dk = 0.25 * (M_PI / 10) / std::sqrt(dz * dz + rc * rc);  // two halvings of the first step
     nk = static_cast<int>(4 * M_PI / rc / dk);
   }
-  SpectralContext ctx() { return {par, model, sub, geo, tab, *ws, grn, diag}; }
+  SpectralContext ctx() { return {par, tirax::DEFAULT_METHOD, model, sub, geo, tab, *ws, grn, diag}; }
 };
 
 void BM_Tixwvint(benchmark::State& state) {

@@ -21,19 +21,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
   tirax::RunParams par;
   tirax::LayerModel model;
+  // Both computing methods (the command-line option --accurate), one per input length.
+  const tirax::Method& method = tirax::method_for(size % 2 == 1);
   try {
     par = tirax::read_input(in, "fuzz.inp");
-    // Both modes of the computation (the command-line option --accurate), one per input length.
-    par.accurate = size % 2 == 1;
     const tirax::GradientLayers grad = tirax::build_gradient_layers(par);
     std::ostringstream listing;
     if (tirax::discretize_model(grad, model, listing) != 0) return 0;  // lmax overflow: fatal
-    tirax::check_run(par, model);
+    tirax::check_run(par, method, model);
   } catch (const tirax::TiraxError&) {
     return 0;  // rejected before any output: fine
   }
   try {
-    tirax::tiny::tiny_run(par, model);
+    tirax::tiny::tiny_run(par, method, model);
   } catch (const tirax::tiny::NonFinite& e) {
     std::fprintf(stderr, "accepted input gives a non-finite number (%s)\n", e.stage.c_str());
     std::abort();

@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::ostringstream listing;
   try {
     if (tirax::discretize_model(grad, model, listing) != 0) return 0;  // lmax overflow: fatal
-    tirax::check_run(par, model);
+    tirax::check_run(par, tirax::DEFAULT_METHOD, model);
   } catch (const tirax::TiraxError&) {
     return 0;
   }

@@ -139,10 +139,10 @@ inline int nearest_receiver(const RunParams& par, double zs) {
   return static_cast<int>(std::clamp(std::round(q), 0.0, static_cast<double>(par.nzrec - 1)));
 }
 
-// The tiny run of an input accepted by read_input and check_run. Throws NonFinite when a
-// number is not finite; a TiraxError of the computation (which a run would end with) passes
-// through. Without receiver depths nothing is computed.
-inline void tiny_run(RunParams par, const LayerModel& model) {
+// The tiny run of an input accepted by read_input and check_run, computed by `method`. Throws
+// NonFinite when a number is not finite; a TiraxError of the computation (which a run would end
+// with) passes through. Without receiver depths nothing is computed.
+inline void tiny_run(RunParams par, const Method& method, const LayerModel& model) {
   if (par.nzrec < 1) return;
   // The receiver and source depth of the run that lie closest together.
   int jbest = 0, ibest = 0;
@@ -178,14 +178,14 @@ inline void tiny_run(RunParams par, const LayerModel& model) {
   std::ostringstream console;
   Diagnostics diag;
   diag.out = &console;
-  SpectralContext ctx{par, model, sub, geo, bessel_table(), *ws, *grn, diag};
+  SpectralContext ctx{par, method, model, sub, geo, bessel_table(), *ws, *grn, diag};
 
   double hbot = 0;
   for (int i = 0; i < sub.nsub - 1; ++i) hbot += sub.hsub[static_cast<std::size_t>(i)];
-  SpectraView view{par.r.data(), geo, hbot, *grn, diag, par.accurate};
+  SpectraView view{par.r.data(), geo, hbot, *grn, diag, method};
   BoundedEvaluator eval{ctx, {}, {}, {}, {}, {}, {}, 0, -1};
   const double df = 1.0 / (2.0 * par.nt * par.dt);
-  const double sigma = damping_sigma(df, par.accurate);
+  const double sigma = method.damping_sigma(df);
   eval.s_lo = refinement_frequency(sigma, df);
   eval.s_hi = par.nt >= 3 ? sample_frequency(sigma, df, NPROBE - 1) : eval.s_lo;
 

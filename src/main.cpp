@@ -2,20 +2,15 @@
 #include <exception>
 #include <iostream>
 
-#include "common/error.hpp"
-#include "common/messages.hpp"
+#include "common/failure.hpp"
 #include "driver/run.hpp"
 
 int main(int argc, char** argv) {
   try {
     return tirax::run_tirax(argc, argv, std::cin, std::cout);
-  } catch (const tirax::TiraxError& e) {
-    // A usage error concerns the command line, not the run: it goes to standard error like any
-    // command-line tool's; the messages of a run are the last lines of its console.
-    (e.exit_status() == tirax::EXIT_USAGE ? std::cerr : std::cout) << e.what() << std::endl;
-    return e.exit_status();
-  } catch (const std::exception& e) {
-    std::cout << tirax::msg::ERR_UNEXPECTED << e.what() << std::endl;
-    return tirax::EXIT_UNEXPECTED;
+  } catch (...) {
+    const tirax::Failure f = tirax::describe_failure(std::current_exception());
+    tirax::print_failure(f, std::cout, std::cerr);
+    return f.status;
   }
 }

@@ -31,6 +31,7 @@ class TaskRunner {
 
 struct SpectralContext {
   const RunParams& par;
+  const Method& method;  // the computing method of the run
   const LayerModel& model;
   const Sublayers& sub;
   const DepthGeometry& geo;

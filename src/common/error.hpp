@@ -1,7 +1,7 @@
 #pragma once
 // The one exception type of TIRAX. A fatal condition anywhere in the library throws
 // TiraxError carrying the exact console message and the exit status of the program; only
-// main() prints it and exits.
+// main() prints it and exits (common/failure.hpp describes how).
 #include <stdexcept>
 #include <string>
 
@@ -19,10 +19,19 @@ class TiraxError : public std::runtime_error {
  public:
   explicit TiraxError(const std::string& message, int status = EXIT_FATAL)
       : std::runtime_error(message), status_(status) {}
+  // A mistake on the command line (exit status EXIT_USAGE): it concerns the command, not the
+  // run, and is printed on standard error like any command-line tool's.
+  static TiraxError usage(const std::string& message) {
+    TiraxError e(message, EXIT_USAGE);
+    e.usage_ = true;
+    return e;
+  }
   int exit_status() const { return status_; }
+  bool is_usage() const { return usage_; }
 
  private:
   int status_;
+  bool usage_ = false;
 };
 
 }  // namespace tirax

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/method.hpp"
 #include "common/types.hpp"
 
 namespace tirax {
@@ -55,9 +56,6 @@ struct RunParams {
   int nt = 0;
   double twindow = 0, dt = 0;
   double accuracy = 0.1, gfactor = 0;
-  // Accurate mode (command-line option --accurate): the wavenumber taper of every distance
-  // shrinks with the accuracy and the time transform integrates without damping bias.
-  bool accurate = false;
   // output
   std::string outdir;                      // trailing blanks removed
   std::array<std::string, NCOMP> fileroot; // trailing blanks removed
@@ -118,14 +116,16 @@ struct Jumps {
 
 // Per-source-depth geometry handed to the spectral driver and the wavenumber integration.
 // rsmooth also sets the centre distance of a sub-profile and the sub-profile split; the taper
-// of the integration is rsmooth in the default mode and rtaper in the accurate mode.
+// of the integration is rsmooth, or rtaper for a method whose taper shrinks with the accuracy.
 struct DepthGeometry {
   double zrec = 0, zs = 0;
-  std::array<double, NRMAX> rsmooth{};  // Gaussian taper length per distance [m]
+  std::array<double, NRMAX> rsmooth{};  // smoothing length per distance [m]
   std::array<double, NRMAX> rweight{};  // convergence-norm weight per distance [m^2]
-  bool accurate = false;                // accurate mode: the taper is rtaper
-  std::array<double, NRMAX> rtaper{};   // accurate-mode taper length per distance [m]
-  double taper(int ir) const { return accurate ? rtaper[ir] : rsmooth[ir]; }
+  std::array<double, NRMAX> rtaper{};   // taper length shrunk with the accuracy [m]
+  // Length of the Gaussian taper of the wavenumber integration at distance ir [m].
+  double taper(int ir, const Method& method) const {
+    return method.shrunk_taper ? rtaper[ir] : rsmooth[ir];
+  }
 };
 
 // Green's-function buffer.

@@ -655,13 +655,13 @@ void check_model_values(const LayerModel& model) {
 // about 1e140 Pa s). Long windows cannot overflow: small |s| only relaxes the layer. Rather
 // than a bound on these estimates, the check evaluates the rheology itself at every complex
 // frequency the run can use, so that what it accepts is exactly what the computation can do.
-void check_rheology_range(const RunParams& par, const LayerModel& model) {
+void check_rheology_range(const RunParams& par, const Method& method, const LayerModel& model) {
   bool viscous = false;
   for (int l = 0; l < model.nlay; ++l)
     viscous = viscous || !model.elastic[static_cast<std::size_t>(l)];
   if (!viscous) return;
   const double df = 1.0 / (2.0 * static_cast<double>(par.nt) * par.dt);
-  const double sigma = damping_sigma(df, par.accurate);
+  const double sigma = method.damping_sigma(df);
   const std::string at_time = std::string("\n") + msg::AT_INPUT_LINE +
                               std::to_string(par.time_line.lineno) + ": " +
                               par.time_line.text + "\n";
@@ -774,11 +774,11 @@ void check_contrasts(const RunParams& par, const LayerModel& model) {
   }
 }
 
-void check_run(const RunParams& par, const LayerModel& model) {
+void check_run(const RunParams& par, const Method& method, const LayerModel& model) {
   check_model_values(model);
   check_contrasts(par, model);
   check_singular_geometry(par, model);
-  check_rheology_range(par, model);
+  check_rheology_range(par, method, model);
   check_buoyancy_growth(par, model);
 }
 

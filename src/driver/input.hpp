@@ -47,7 +47,7 @@ void check_singular_geometry(const RunParams& par, const LayerModel& model);
 // viscoelastic model layer must be a finite, non-zero number at every complex frequency the run
 // can use (the arithmetic of the quotient overflows for windows too short for the viscosities).
 // Fatal, naming the time-sampling line and the model layer.
-void check_rheology_range(const RunParams& par, const LayerModel& model);
+void check_rheology_range(const RunParams& par, const Method& method, const LayerModel& model);
 
 // With gravity: the buoyancy modes must not grow beyond exp(600) across any model layer (in the
 // half-space down to the deepest receiver or source); the exponent is gfactor * rho g/K * z.
@@ -60,9 +60,10 @@ void check_buoyancy_growth(const RunParams& par, const LayerModel& model);
 void check_contrasts(const RunParams& par, const LayerModel& model);
 
 // All checks of an accepted input against its layer model, in this order: check_model_values,
-// check_contrasts, check_singular_geometry, check_rheology_range, check_buoyancy_growth. Called after the model
-// listing and before any output file exists.
-void check_run(const RunParams& par, const LayerModel& model);
+// check_contrasts, check_singular_geometry, check_rheology_range, check_buoyancy_growth.
+// Called after the model listing and before any output file exists; `method` sets the complex
+// frequencies of the run.
+void check_run(const RunParams& par, const Method& method, const LayerModel& model);
 
 // Opens the file (fatal if it cannot be opened), then read_input.
 RunParams read_input_file(const std::string& path);

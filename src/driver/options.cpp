@@ -11,7 +11,7 @@ namespace tirax {
 namespace {
 
 [[noreturn]] void usage_error(const char* what, std::string_view arg) {
-  throw TiraxError(std::string(what) + std::string(arg) + "\n" + msg::USAGE_HINT, EXIT_USAGE);
+  throw TiraxError::usage(std::string(what) + std::string(arg) + "\n" + msg::USAGE_HINT);
 }
 
 // A whole number 1..THREADS_MAX in plain decimal digits.
@@ -37,9 +37,7 @@ Options parse_command_line(int argc, char** argv) {
       // The input file ends the command line; an option behind it is a mistake the user
       // should hear about rather than a setting that quietly does not apply.
       if (looks_like_option)
-        throw TiraxError(std::string(msg::ERR_OPTION_AFTER_INPUT) + std::string(arg) + "\n" +
-                             msg::USAGE_HINT,
-                         EXIT_USAGE);
+        usage_error(msg::ERR_OPTION_AFTER_INPUT, arg);
       continue;
     }
     if (options_ended || !looks_like_option) {
@@ -64,9 +62,7 @@ Options parse_command_line(int argc, char** argv) {
       }
       opt.threads = thread_count(value);
     } else {
-      throw TiraxError(std::string(msg::ERR_UNKNOWN_OPTION) + std::string(arg) + "\n" +
-                           msg::USAGE_HINT,
-                       EXIT_USAGE);
+      usage_error(msg::ERR_UNKNOWN_OPTION, arg);
     }
   }
   return opt;

@@ -21,7 +21,7 @@ struct Options {
   std::optional<std::string> inputfile;  // absent: asked for at the prompt
   int threads = 0;  // --threads N: threads of the computation; 0: every core the process may use
   // --accurate: the wavenumber taper shrinks with the accuracy and the time transform has no
-  // damping bias, so that the tables approach the unsmoothed solution (RunParams::accurate).
+  // damping bias, so that the tables approach the unsmoothed solution (ACCURATE_METHOD).
   bool accurate = false;
 };
 

@@ -1,9 +1,7 @@
 #pragma once
-// The whole run: banner, input, layer model, output files, the loops over receiver and source
-// depths with the spectral computation, the closing banner.
-#include <ctime>
+// The whole run: its setup (driver/setup.hpp), the output files, the units of receiver and
+// source depth computed on the threads of this process, the closing banner.
 #include <iosfwd>
-#include <string>
 
 #include "common/state.hpp"
 #include "driver/collection.hpp"
@@ -12,32 +10,14 @@
 namespace tirax {
 
 struct Options;  // driver/options.hpp
-
-// The steps of a run, for the program and for the distributed one.
-
-// What the start of a run leaves: the input file name, the time the run started (whole seconds,
-// taken when the name is known), the run parameters and the layer model.
-struct RunSetup {
-  std::string inputfile;
-  std::time_t start = 0;
-  RunParams par;
-  LayerModel model;
-};
-
-// Welcome banner, input file name (asked for when opt has none), input, model listing and the
-// checks of the model: everything before the first output file. Fatal input errors throw.
-RunSetup start_run(const Options& opt, std::istream& in, std::ostream& out);
-
-// The layer model of an accepted input, its listing (after the title line) on `listing`, and
-// the checks made before any output exists.
-void build_model(const RunParams& par, LayerModel& model, std::ostream& listing);
+struct RunSetup;  // driver/setup.hpp
 
 // The output files of a run: created with their headers, the collection file with its run and
 // layer records; closed at the end (both fatal, naming the file, when they fail).
 struct OutputSet {
   TableSet tables;
   CollectionFile coll;
-  void create(const RunParams& par, const LayerModel& model);
+  void create(const RunSetup& setup);
   void close();
 };
 

@@ -29,7 +29,6 @@ Scheduler::Scheduler(int nthreads, int window)
     : nthreads_(std::max(1, nthreads)), window_(std::max(1, window)) {
   workers_.resize(static_cast<std::size_t>(nthreads_));
   for (int i = 0; i < nthreads_; ++i) workers_[static_cast<std::size_t>(i)].index = i;
-  ring_.resize(static_cast<std::size_t>(window_));
 }
 
 Scheduler::~Scheduler() = default;
@@ -38,8 +37,8 @@ void Scheduler::run(Unit nunits, const Hooks& hooks) {
   {
     std::lock_guard<std::mutex> lk(mu_);
     hooks_ = &hooks;
-    nunits_ = nunits;
-    admitted_ = job_unit_ = next_write_ = 0;
+    units_ = OrderedWindow<UnitState>(nunits, window_);
+    job_unit_ = 0;
     cancel_from_ = nunits;
     writing_ = false;
     fatal_ = nullptr;
@@ -112,20 +111,18 @@ void Scheduler::run_tasks(Worker& self, int n, const std::function<void(int, Wvi
 }
 
 void Scheduler::job_ended(std::unique_lock<std::mutex>& lk, Unit u, Worker& w) {
-  UnitState& st = state(u);
-  if (--st.jobs_left > 0) return;
+  if (--units_[u].jobs_left > 0) return;
   lk.unlock();
   guarded([&] { hooks_->finish(u, w); });
   lk.lock();
-  st.finished = true;
+  units_.finish(u);
   write_ready(lk);
 }
 
 void Scheduler::write_ready(std::unique_lock<std::mutex>& lk) {
-  while (!writing_ && !fatal_ && next_write_ < nunits_ && state(next_write_).u == next_write_ &&
-         state(next_write_).finished) {
+  while (!writing_ && !fatal_ && units_.ready() != nullptr) {
     writing_ = true;
-    const Unit u = next_write_;
+    const Unit u = units_.next_to_write();
     std::exception_ptr failure;
     lk.unlock();
     try {
@@ -135,8 +132,7 @@ void Scheduler::write_ready(std::unique_lock<std::mutex>& lk) {
     }
     lk.lock();
     writing_ = false;
-    state(u) = UnitState{};
-    ++next_write_;
+    units_.written();
     if (failure) {
       fatal_ = failure;
       cancel_from_ = 0;
@@ -156,13 +152,13 @@ void Scheduler::worker_loop(Worker& w) {
     if (run_one_task(lk, w)) continue;
 
     // 2. The next job of the units already prepared, in order.
-    while (job_unit_ < admitted_ &&
-           (job_unit_ < next_write_ ||
-            (state(job_unit_).njobs >= 0 && state(job_unit_).next_job >= state(job_unit_).njobs)))
+    while (job_unit_ < units_.started() &&
+           (job_unit_ < units_.next_to_write() ||
+            (units_[job_unit_].njobs >= 0 && units_[job_unit_].next_job >= units_[job_unit_].njobs)))
       ++job_unit_;
-    if (job_unit_ < admitted_ && state(job_unit_).njobs > 0) {
+    if (job_unit_ < units_.started() && units_[job_unit_].njobs > 0) {
       const Unit u = job_unit_;
-      const int k = state(u).next_job++;
+      const int k = units_[u].next_job++;
       lk.unlock();
       guarded([&] { hooks_->job(u, k, w); });
       lk.lock();
@@ -171,11 +167,9 @@ void Scheduler::worker_loop(Worker& w) {
     }
 
     // 3. Prepare the next unit when the window allows it (and while it is wanted).
-    if (admitted_ < nunits_ && admitted_ < next_write_ + window_ && admitted_ < cancel_from_) {
-      const Unit u = admitted_++;
-      UnitState& st = state(u);
-      st = UnitState{};
-      st.u = u;
+    if (units_.may_start() && units_.started() < cancel_from_) {
+      const Unit u = units_.start();
+      UnitState& st = units_[u];
       lk.unlock();
       int njobs = 0;
       guarded([&] { njobs = std::max(0, hooks_->admit(u)); });

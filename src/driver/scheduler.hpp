@@ -6,8 +6,8 @@
 // different threads; a job may hand sets of independent tasks (frequency samples) to the pool
 // and help with them while it waits. A unit whose jobs have all ended is finished; finished
 // units are written strictly in their order, one at a time, by whichever thread finishes the
-// next unit to be written. Only units below next-to-write + window are started, so at most
-// `window` units (running or finished and waiting) are held at any time.
+// next unit to be written. Units are started and written by the rule of driver/window.hpp, so
+// at most `window` units (running or finished and waiting) are held at any time.
 //
 // What each part may touch: a job writes the data of its own unit and its own sub-profile; a
 // task writes the slot it was given; the writer is the only one that writes the output files and
@@ -25,6 +25,8 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "driver/window.hpp"
 
 namespace tirax {
 
@@ -95,14 +97,11 @@ class Scheduler {
     int remaining = 0;  // tasks not yet ended
   };
   struct UnitState {
-    Unit u = -1;
     int njobs = -1;  // -1: being prepared
     int next_job = 0;
     int jobs_left = 0;
-    bool finished = false;
   };
 
-  UnitState& state(Unit u) { return ring_[static_cast<std::size_t>(u % window_)]; }
   void worker_loop(Worker& w);
   template <class F>
   void guarded(F&& f);
@@ -110,7 +109,7 @@ class Scheduler {
   bool run_one_task(std::unique_lock<std::mutex>& lk, Worker& w);
   void job_ended(std::unique_lock<std::mutex>& lk, Unit u, Worker& w);
   void write_ready(std::unique_lock<std::mutex>& lk);
-  bool done() const { return fatal_ || next_write_ >= nunits_; }
+  bool done() const { return fatal_ || units_.all_written(); }
 
   const int nthreads_;
   const int window_;
@@ -120,11 +119,9 @@ class Scheduler {
   mutable std::mutex mu_;
   std::condition_variable cv_;
   std::deque<TaskSet*> sets_;   // sets with tasks not yet taken, oldest first
-  std::vector<UnitState> ring_;  // units next_write_ .. admitted_-1, at u % window
-  Unit nunits_ = 0;
-  Unit admitted_ = 0;     // units 0..admitted_-1 have been prepared (or are being prepared)
+  // Units started (prepared or being prepared) and not yet written.
+  OrderedWindow<UnitState> units_;
   Unit job_unit_ = 0;     // lowest unit that may still have jobs to start
-  Unit next_write_ = 0;   // the next unit to write
   Unit cancel_from_ = 0;  // units >= cancel_from_ are not wanted
   bool writing_ = false;
   std::exception_ptr fatal_;

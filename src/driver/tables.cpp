@@ -89,8 +89,8 @@ std::string table_name(const RunParams& par, int t, int c) {
   return par.outdir + par.fileroot[static_cast<std::size_t>(c)] + SRCEXT[static_cast<std::size_t>(t)];
 }
 
-std::string table_header(const RunParams& par, const LayerModel& model, const Sublayers& sub,
-                         int t, int c) {
+std::string table_header(const RunParams& par, const Method& method, const LayerModel& model,
+                         const Sublayers& sub, int t, int c) {
   const std::string hashes32(32, '#');
   const std::string shown = par.inputfile.substr(0, par.inputfile.find(' '));
   std::string h;
@@ -102,7 +102,7 @@ std::string table_header(const RunParams& par, const LayerModel& model, const Su
   line("# The input file used: " + shown);
   line(hashes32);
   line("# Greens function component: " + fmt::A(COMPNAME[static_cast<std::size_t>(c)], 35));
-  line(par.accurate ? msg::HEADER_SUBTRACTED_ACCURATE : msg::HEADER_SUBTRACTED);
+  line(method.header_subtracted);
   line("# Source type: " + fmt::A(SRCNAME[static_cast<std::size_t>(t)], 35));
   line("# Observation distance sampling:");
   line("#    nr        r1[m]        r2[m]  samp_ratio");
@@ -129,13 +129,14 @@ std::string table_header(const RunParams& par, const LayerModel& model, const Su
   return h;
 }
 
-void TableSet::create(const RunParams& par, const LayerModel& model, const Sublayers& sub) {
+void TableSet::create(const RunParams& par, const Method& method, const LayerModel& model,
+                      const Sublayers& sub) {
   for (int t = 0; t < NSRC; ++t) {
     for (int c = 0; c < NCOMP; ++c) {
       if (!compsel(t, c)) continue;
       OutFile& f = files_[static_cast<std::size_t>(t * NCOMP + c)];
       f.open(table_name(par, t, c), false);
-      f.write(table_header(par, model, sub, t, c));
+      f.write(table_header(par, method, model, sub, t, c));
       f.flush_check();
     }
   }

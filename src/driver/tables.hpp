@@ -44,8 +44,10 @@ void append_sample_row(std::string& line, const double* x, int n);
 class TableSet {
  public:
   // Creates every selected file and writes its header. `sub` is the sublayer stack for
-  // (zrec1, zs = 0); its receiver layer supplies the uniform site parameters.
-  void create(const RunParams& par, const LayerModel& model, const Sublayers& sub);
+  // (zrec1, zs = 0); its receiver layer supplies the uniform site parameters; header line 5
+  // names the computing method.
+  void create(const RunParams& par, const Method& method, const LayerModel& model,
+              const Sublayers& sub);
   // Block of source depth j (0-based) for (t, c): source-layer line, coseismic line `cos`,
   // then the idec row and the rounded scaled samples 2..nt read from `grn` (already scaled).
   void write_block(int t, int c, int j, double zs, const LayerModel& model, int lsrc_layer,
@@ -60,8 +62,8 @@ class TableSet {
 };
 
 // Header lines of the table of (t, c), each ending in '\n' (exposed for tests).
-std::string table_header(const RunParams& par, const LayerModel& model, const Sublayers& sub,
-                         int t, int c);
+std::string table_header(const RunParams& par, const Method& method, const LayerModel& model,
+                         const Sublayers& sub, int t, int c);
 // Text of the block of source depth j (0-based) for (t, c), lines ending in '\n'.
 std::string table_block(int j, double zs, const LayerModel& model, int lsrc_layer,
                         const double* cos, const int* idec, const GreenBuffer& grn, int t, int c,

@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <mutex>
-#include <stdexcept>
 #include <ostream>
 #include <sstream>
 
@@ -15,6 +14,7 @@
 #include "driver/progress.hpp"
 #include "driver/run.hpp"
 #include "driver/scheduler.hpp"
+#include "driver/setup.hpp"
 #include "driver/tables.hpp"
 #include "driver/weights.hpp"
 #include "model/layers.hpp"
@@ -82,9 +82,9 @@ void write_unit(const UnitResult& r, TableSet& tables, CollectionFile& coll, std
   out << r.console;
   if (r.j == 0) coll.write_bytes(r.receiver_record, false);
   nwarn += r.nwarn;
-  if (r.error) {
+  if (r.failure) {
     out.flush();
-    std::rethrow_exception(r.error);
+    raise_failure(*r.failure);
   }
   coll.write_bytes(r.source_record, false);
   for (int t = 0; t < NSRC; ++t) {
@@ -113,16 +113,21 @@ struct RunUnits::Unit {
   struct Part {
     std::string console;
     int nwarn = 0;
-    std::exception_ptr error;
+    std::optional<Failure> failure;
     bool cancelled = false;
   };
   std::vector<Part> parts;
   UnitResult result;
 };
 
-RunUnits::RunUnits(const RunParams& par, const LayerModel& model, const BesselTable& jtab,
-                   Progress& progress, SubprofileFn compute)
-    : par_(par), model_(model), jtab_(jtab), progress_(progress), compute_(std::move(compute)) {
+RunUnits::RunUnits(const RunSetup& setup, const BesselTable& jtab, Progress& progress,
+                   SubprofileFn compute)
+    : par_(setup.par),
+      method_(*setup.method),
+      model_(setup.model),
+      jtab_(jtab),
+      progress_(progress),
+      compute_(std::move(compute)) {
   if (!compute_) {
     compute_ = [](SpectralContext& ctx, int isp, int ir1, int ir2) {
       tixspec(ctx, isp, ir1, ir2, ctx.par.nt, ctx.par.dt, ctx.par.accuracy);
@@ -134,10 +139,6 @@ RunUnits::~RunUnits() = default;
 
 std::int64_t RunUnits::count() const {
   return static_cast<std::int64_t>(par_.nzrec) * static_cast<std::int64_t>(par_.nzs);
-}
-
-std::unique_ptr<RunUnits::Unit>& RunUnits::slot(std::int64_t u) {
-  return ring_[static_cast<std::size_t>(u % static_cast<std::int64_t>(ring_.size()))];
 }
 
 int RunUnits::admit(std::int64_t u) {
@@ -170,7 +171,7 @@ int RunUnits::admit(std::int64_t u) {
     U.series.allocate(par_.nr, (par_.nt + 1) / 2 + 2);
     U.parts.resize(U.subprofiles.size());
   } catch (...) {
-    R.error = std::current_exception();
+    R.failure = describe_failure(std::current_exception());
     U.subprofiles.clear();
   }
   progress_.unit_started(u, static_cast<int>(U.subprofiles.size()));
@@ -197,7 +198,8 @@ void RunUnits::job(Scheduler* sched, std::int64_t u, int k, Worker& w) {
     buf.allocate(ir2 - ir1 + 1, first_slots_needed(par_.nt) + 2, ir1);
     std::unique_ptr<JobRunner> runner;
     if (sched) runner = std::make_unique<JobRunner>(*sched, w, u, su, k, progress_);
-    SpectralContext ctx{par_, model_, U.sub, U.geo, jtab_, *w.ws, buf, diag, runner.get()};
+    SpectralContext ctx{par_,   method_, model_, U.sub, U.geo,
+                        jtab_,  *w.ws,   buf,    diag,  runner.get()};
     compute_(ctx, k + 1, ir1, ir2);
     const int mz = (par_.nt + 1) / 2;
     for (int t = 0; t < NSRC; ++t)
@@ -210,7 +212,7 @@ void RunUnits::job(Scheduler* sched, std::int64_t u, int k, Worker& w) {
   } catch (const UnitCancelled&) {
     part.cancelled = true;
   } catch (...) {
-    part.error = std::current_exception();
+    part.failure = describe_failure(std::current_exception());
     if (sched) sched->cancel_after(su);
   }
   part.console = console.str();
@@ -221,12 +223,12 @@ void RunUnits::job(Scheduler* sched, std::int64_t u, int k, Worker& w) {
 void RunUnits::finish(Scheduler* sched, std::int64_t u) {
   Unit& U = *slot(u);
   UnitResult& R = U.result;
-  bool complete = !R.error;
+  bool complete = !R.failure;
   for (const Unit::Part& part : U.parts) {
     R.console += part.console;
     R.nwarn += part.nwarn;
-    if (part.error) {
-      R.error = part.error;
+    if (part.failure) {
+      R.failure = part.failure;
       complete = false;
       break;
     }
@@ -258,7 +260,7 @@ void RunUnits::finish(Scheduler* sched, std::int64_t u) {
         }
       }
     } catch (...) {
-      R.error = std::current_exception();
+      R.failure = describe_failure(std::current_exception());
       if (sched) sched->cancel_after(u - offset_);
     }
   }
@@ -270,8 +272,7 @@ void RunUnits::finish(Scheduler* sched, std::int64_t u) {
 
 void RunUnits::run(Scheduler& sched, TableSet& tables, CollectionFile& coll, std::ostream& out,
                    int& nwarn) {
-  ring_.clear();
-  ring_.resize(static_cast<std::size_t>(sched.window()));
+  ring_ = UnitRing<std::unique_ptr<Unit>>(sched.window());
   offset_ = 0;
   Scheduler::Hooks hooks;
   hooks.admit = [&](std::int64_t u) { return admit(u); };
@@ -292,8 +293,7 @@ void RunUnits::run(Scheduler& sched, TableSet& tables, CollectionFile& coll, std
 namespace tirax {
 
 UnitResult RunUnits::compute_one(Scheduler& sched, std::int64_t u) {
-  ring_.clear();
-  ring_.resize(1);
+  ring_ = UnitRing<std::unique_ptr<Unit>>(1);
   offset_ = u;
   UnitResult out;
   Scheduler::Hooks hooks;
@@ -338,9 +338,34 @@ struct Reader {
   [[noreturn]] static void bad() { throw TiraxError(msg::ERR_UNIT_BYTES, EXIT_UNEXPECTED); }
 };
 
-enum : std::uint64_t { NO_ERROR = 0, TIRAX_ERROR = 1, OTHER_ERROR = 2 };
+void put_failure(std::string& b, const Failure& f) {
+  put_u64(b, static_cast<std::uint64_t>(f.status));
+  put_u64(b, f.usage ? 1 : 0);
+  put_text(b, f.text);
+}
+
+Failure get_failure(Reader& in) {
+  Failure f;
+  f.status = static_cast<int>(in.u64());
+  f.usage = in.u64() != 0;
+  f.text = in.text();
+  return f;
+}
 
 }  // namespace
+
+std::string serialize(const Failure& f) {
+  std::string b;
+  put_failure(b, f);
+  return b;
+}
+
+Failure deserialize_failure(const std::string& bytes) {
+  Reader in{bytes};
+  const Failure f = get_failure(in);
+  if (in.pos != bytes.size()) Reader::bad();
+  return f;
+}
 
 std::string serialize(const UnitResult& r) {
   std::string b;
@@ -350,25 +375,8 @@ std::string serialize(const UnitResult& r) {
   put_u64(b, static_cast<std::uint64_t>(r.j));
   put_text(b, r.console);
   put_u64(b, static_cast<std::uint64_t>(r.nwarn));
-  if (!r.error) {
-    put_u64(b, NO_ERROR);
-  } else {
-    try {
-      std::rethrow_exception(r.error);
-    } catch (const TiraxError& e) {
-      put_u64(b, TIRAX_ERROR);
-      put_u64(b, static_cast<std::uint64_t>(e.exit_status()));
-      put_text(b, e.what());
-    } catch (const std::exception& e) {
-      put_u64(b, OTHER_ERROR);
-      put_u64(b, 0);
-      put_text(b, e.what());
-    } catch (...) {
-      put_u64(b, OTHER_ERROR);
-      put_u64(b, 0);
-      put_text(b, msg::UNKNOWN_EXCEPTION);
-    }
-  }
+  put_u64(b, r.failure ? 1 : 0);
+  if (r.failure) put_failure(b, *r.failure);
   put_text(b, r.receiver_record);
   put_text(b, r.source_record);
   for (const auto& t : r.blocks) put_text(b, t);
@@ -384,16 +392,7 @@ UnitResult deserialize(const std::string& bytes) {
   r.j = static_cast<int>(in.u64());
   r.console = in.text();
   r.nwarn = static_cast<int>(in.u64());
-  const std::uint64_t kind = in.u64();
-  if (kind != NO_ERROR) {
-    const int status = static_cast<int>(in.u64());
-    const std::string what = in.text();
-    if (kind == TIRAX_ERROR) {
-      r.error = std::make_exception_ptr(TiraxError(what, status));
-    } else {
-      r.error = std::make_exception_ptr(std::runtime_error(what));
-    }
-  }
+  if (in.u64() != 0) r.failure = get_failure(in);
   r.receiver_record = in.text();
   r.source_record = in.text();
   for (auto& t : r.blocks) t = in.text();

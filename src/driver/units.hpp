@@ -11,19 +11,22 @@
 // whatever the number of threads (or processes) that computed them.
 #include <array>
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "common/failure.hpp"
 #include "common/state.hpp"
+#include "driver/window.hpp"
 
 namespace tirax {
 
 struct BesselTable;
+struct RunSetup;
 struct SpectralContext;
 class CollectionFile;
 class Progress;
@@ -38,7 +41,7 @@ struct UnitResult {
   std::string console;   // console lines of the unit, in the serial order
   int nwarn = 0;         // warnings among them
   // The failure that ends the run at this unit (after its console lines), or none.
-  std::exception_ptr error;
+  std::optional<Failure> failure;
   std::string receiver_record;  // collection file, first source depth of a receiver depth only
   std::string source_record;    // collection file
   // Per (source type t, component c), index t * NCOMP + c, for the pairs written: the text
@@ -49,14 +52,16 @@ struct UnitResult {
   std::size_t bytes() const;  // memory held, roughly
 };
 
-// The bytes of a result, to be sent to the process that writes it, and back. A failure travels
-// as its message and exit status (the program's own fatal errors) or as the text of an
-// unexpected one; deserialize throws TiraxError on bytes it cannot read.
+// The bytes of a result, to be sent to the process that writes it, and back; a failure travels
+// as its description. deserialize throws TiraxError on bytes it cannot read.
 std::string serialize(const UnitResult& r);
 UnitResult deserialize(const std::string& bytes);
+// The same for a failure alone (of a process outside its units).
+std::string serialize(const Failure& f);
+Failure deserialize_failure(const std::string& bytes);
 
 // Writes a finished unit as the serial run does at that point: its console text, the receiver
-// record (first source depth), then either rethrows its failure or writes its source record
+// record (first source depth), then either raises its failure or writes its source record
 // and, per (t, c) in order, the table block (flushed) and the collection record (flushed).
 // Adds its warnings to nwarn.
 void write_unit(const UnitResult& r, TableSet& tables, CollectionFile& coll, std::ostream& out,
@@ -69,9 +74,10 @@ class RunUnits {
   // with the packed time series (isp: 1-based sub-profile number). The program uses tixspec.
   using SubprofileFn = std::function<void(SpectralContext& ctx, int isp, int ir1, int ir2)>;
 
-  // `compute` empty: tixspec with the run's nt, dt and accuracy.
-  RunUnits(const RunParams& par, const LayerModel& model, const BesselTable& jtab,
-           Progress& progress, SubprofileFn compute = {});
+  // The units of the run `setup` (parameters, computing method, layer model). `compute` empty:
+  // tixspec with the run's nt, dt and accuracy.
+  RunUnits(const RunSetup& setup, const BesselTable& jtab, Progress& progress,
+           SubprofileFn compute = {});
   ~RunUnits();
 
   std::int64_t count() const;
@@ -91,14 +97,15 @@ class RunUnits {
   void finish(Scheduler* sched, std::int64_t u);
 
   const RunParams& par_;
+  const Method& method_;
   const LayerModel& model_;
   const BesselTable& jtab_;
   Progress& progress_;
   SubprofileFn compute_;
   // The scheduler numbers its units from 0: unit u here is the scheduler's u - offset_.
   std::int64_t offset_ = 0;
-  std::vector<std::unique_ptr<Unit>> ring_;  // units under way, at u % ring size
-  std::unique_ptr<Unit>& slot(std::int64_t u);
+  UnitRing<std::unique_ptr<Unit>> ring_;  // units under way (as many as the window holds)
+  std::unique_ptr<Unit>& slot(std::int64_t u) { return ring_[u]; }
 };
 
 }  // namespace tirax

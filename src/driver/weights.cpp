@@ -17,8 +17,7 @@ void compute_weights(const RunParams& par, double zrec, double zs, DepthGeometry
   // below 20 km). With a = 0.01 sqrt(accuracy) R the bias stays below a hundredth of the
   // accuracy; the taper only remains to make the integral converge where the kernels do not
   // decay by themselves (receiver at the source depth). On the source point itself (R = 0) the
-  // smallest distance step stands in for R.
-  geo.accurate = par.accurate;
+  // smallest distance step stands in for R. (Method::shrunk_taper selects it.)
   const double shrink = 0.01 * std::sqrt(par.accuracy);
   for (int j = 0; j < par.nr; ++j) {
     const auto i = static_cast<std::size_t>(j);

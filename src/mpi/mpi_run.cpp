@@ -9,7 +9,6 @@
 #include <deque>
 #include <exception>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -17,13 +16,16 @@
 #include <thread>
 
 #include "common/error.hpp"
+#include "common/failure.hpp"
 #include "common/messages.hpp"
 #include "driver/input.hpp"
 #include "driver/options.hpp"
 #include "driver/progress.hpp"
 #include "driver/run.hpp"
 #include "driver/scheduler.hpp"
+#include "driver/setup.hpp"
 #include "driver/units.hpp"
+#include "driver/window.hpp"
 #include "wavenumber/bessel.hpp"
 
 namespace tirax::mpi {
@@ -35,7 +37,7 @@ enum Tag : int {
   TAG_REQUEST = 1,  // rank r -> 0: give me a unit (no data)
   TAG_UNIT = 2,     // 0 -> rank r: the unit number (int64), -1: no more work
   TAG_RESULT = 3,   // rank r -> 0: a serialized UnitResult
-  TAG_FAILURE = 4,  // rank r -> 0: exit status (int64) and message of a failure outside a unit
+  TAG_FAILURE = 4,  // rank r -> 0: a serialized Failure outside a unit
 };
 
 struct Comm {
@@ -65,23 +67,12 @@ void broadcast_start(int& status, std::string& name) {
   if (head[1] > 0) MPI_Bcast(name.data(), static_cast<int>(head[1]), MPI_CHAR, 0, MPI_COMM_WORLD);
 }
 
-// The exit status and console message of a failure, as main() of the serial program prints it.
+// Prints a failure as main() of the serial program does; returns its exit status.
 int report(std::exception_ptr e, std::ostream& out) {
-  try {
-    std::rethrow_exception(e);
-  } catch (const TiraxError& err) {
-    (err.exit_status() == EXIT_USAGE ? std::cerr : out) << err.what() << std::endl;
-    return err.exit_status();
-  } catch (const std::exception& err) {
-    out << msg::ERR_UNEXPECTED << err.what() << std::endl;
-    return EXIT_UNEXPECTED;
-  } catch (...) {
-    out << msg::ERR_UNEXPECTED << msg::UNKNOWN_EXCEPTION << std::endl;
-    return EXIT_UNEXPECTED;
-  }
+  const Failure f = describe_failure(e);
+  print_failure(f, out, std::cerr);
+  return f.status;
 }
-
-int threads_of(const Options& opt) { return opt.threads > 0 ? opt.threads : available_cores(); }
 
 UnitResult compute_unit(RunUnits& units, Scheduler& sched, std::int64_t u) {
   try {
@@ -89,7 +80,7 @@ UnitResult compute_unit(RunUnits& units, Scheduler& sched, std::int64_t u) {
   } catch (...) {
     UnitResult r;
     r.u = u;
-    r.error = std::current_exception();
+    r.failure = describe_failure(std::current_exception());
     return r;
   }
 }
@@ -98,17 +89,15 @@ UnitResult compute_unit(RunUnits& units, Scheduler& sched, std::int64_t u) {
 
 class Coordinator {
  public:
-  Coordinator(const Comm& comm, const Options& opt, const RunSetup& setup, const BesselTable& jtab,
-              OutputSet& files, std::ostream& out, const RunUnits::SubprofileFn& compute)
+  Coordinator(const Comm& comm, const RunSetup& setup, const BesselTable& jtab, OutputSet& files,
+              std::ostream& out, const RunUnits::SubprofileFn& compute)
       : compute_(compute),
         comm_(comm),
-        opt_(opt),
         setup_(setup),
         jtab_(jtab),
         files_(files),
         out_(out),
-        nunits_(static_cast<std::int64_t>(setup.par.nzrec) * setup.par.nzs),
-        window_(units_held(comm.size)) {}
+        units_(static_cast<std::int64_t>(setup.par.nzrec) * setup.par.nzs, units_held(comm.size)) {}
 
   // Returns the warning count; throws the failure that ends the run.
   int run() {
@@ -134,23 +123,33 @@ class Coordinator {
   // Rank 0's own share of the units, on its threads.
   void compute_locally() {
     Progress quiet(false, std::cerr, 0, setup_.par.nzrec, setup_.par.nzs);
-    RunUnits units(setup_.par, setup_.model, jtab_, quiet, compute_);
-    Scheduler sched(threads_of(opt_), units_held(threads_of(opt_)));
+    RunUnits units(setup_, jtab_, quiet, compute_);
+    Scheduler sched(setup_.threads, units_held(setup_.threads));
     for (;;) {
       std::int64_t u;
       {
         std::unique_lock<std::mutex> lk(mu_);
-        cv_.wait(lk, [&] { return stop_ || next_unit_ >= nunits_ || next_unit_ < next_write_ + window_; });
-        if (stop_ || next_unit_ >= nunits_) return;
-        u = next_unit_++;
+        cv_.wait(lk, [&] { return stop_ || units_.all_started() || units_.may_start(); });
+        if (stop_ || units_.all_started()) return;
+        u = units_.start();
       }
       UnitResult r = compute_unit(units, sched, u);
       {
         std::lock_guard<std::mutex> lk(mu_);
-        done_.emplace(u, std::move(r));
+        finished(std::move(r));  // u was handed out here: always accepted
       }
       cv_.notify_all();
     }
+  }
+
+  // Keeps the result of a unit until its turn; the lock is held. False for a unit that was not
+  // handed out or was written already: such a result can only come from damaged bytes.
+  bool finished(UnitResult r) {
+    const std::int64_t u = r.u;
+    if (u < units_.next_to_write() || u >= units_.started()) return false;
+    units_[u] = std::move(r);
+    units_.finish(u);
+    return true;
   }
 
   void coordinate() {
@@ -158,29 +157,27 @@ class Coordinator {
     int stops_sent = 0;
     std::unique_lock<std::mutex> lk(mu_);
     for (;;) {
-      // Write what is ready, in order.
-      while (done_.count(next_write_)) {
-        UnitResult r = std::move(done_.at(next_write_));
-        done_.erase(next_write_);
+      // Write what is ready, in order (the window keeps the result in place meanwhile).
+      while (const UnitResult* r = units_.ready()) {
         lk.unlock();
-        write_unit(r, files_.tables, files_.coll, out_, nwarn_);
+        write_unit(*r, files_.tables, files_.coll, out_, nwarn_);
         lk.lock();
-        ++next_write_;
+        units_.written();
         cv_.notify_all();
       }
       // Answer the ranks that wait for work.
-      while (!waiting.empty() && (next_unit_ >= nunits_ || next_unit_ < next_write_ + window_)) {
+      while (!waiting.empty() && (units_.all_started() || units_.may_start())) {
         const int r = waiting.front();
         waiting.pop_front();
         std::int64_t u = -1;
-        if (next_unit_ < nunits_) {
-          u = next_unit_++;
+        if (units_.may_start()) {
+          u = units_.start();
         } else {
           ++stops_sent;
         }
         MPI_Send(&u, 1, MPI_INT64_T, r, TAG_UNIT, MPI_COMM_WORLD);
       }
-      if (next_write_ >= nunits_ && stops_sent == comm_.size - 1) return;
+      if (units_.all_written() && stops_sent == comm_.size - 1) return;
 
       // Messages of the other ranks; else a short wait for rank 0's own results.
       int flag = 0;
@@ -197,16 +194,9 @@ class Coordinator {
         } else if (st.MPI_TAG == TAG_RESULT) {
           UnitResult r = deserialize(recv_bytes(st));
           lk.lock();
-          const std::int64_t u = r.u;
-          done_.emplace(u, std::move(r));
+          if (!finished(std::move(r))) throw TiraxError(msg::ERR_UNIT_BYTES, EXIT_UNEXPECTED);
         } else {
-          const std::string bytes = recv_bytes(st);
-          std::istringstream is(bytes);
-          int status = EXIT_FATAL;
-          is >> status;
-          is.get();
-          std::string message((std::istreambuf_iterator<char>(is)), std::istreambuf_iterator<char>());
-          throw TiraxError(message, status);
+          raise_failure(deserialize_failure(recv_bytes(st)));
         }
       } else {
         lk.lock();
@@ -217,20 +207,17 @@ class Coordinator {
 
   const RunUnits::SubprofileFn& compute_;
   const Comm& comm_;
-  const Options& opt_;
   const RunSetup& setup_;
   const BesselTable& jtab_;
   OutputSet& files_;
   std::ostream& out_;
-  const std::int64_t nunits_;
-  const std::int64_t window_;
   int nwarn_ = 0;
 
   std::mutex mu_;
   std::condition_variable cv_;
-  std::int64_t next_unit_ = 0;   // the next unit to hand out
-  std::int64_t next_write_ = 0;  // the next unit to write
-  std::map<std::int64_t, UnitResult> done_;  // finished units waiting to be written
+  // Units handed out (to a rank or to rank 0's own thread) and not yet written, with the
+  // results of those finished.
+  OrderedWindow<UnitResult> units_;
   bool stop_ = false;
 };
 
@@ -255,9 +242,9 @@ int run_rank0(const Comm& comm, const Options& opt, std::istream& in, std::ostre
   auto jtab = std::make_unique<BesselTable>();
   std::unique_ptr<Coordinator> coord;
   try {
-    files.create(setup.par, setup.model);
+    files.create(setup);
     bessel_tables(*jtab);
-    coord = std::make_unique<Coordinator>(comm, opt, setup, *jtab, files, out, compute);
+    coord = std::make_unique<Coordinator>(comm, setup, *jtab, files, out, compute);
     const int nwarn = coord->run();
     files.close();
     end_run(setup, nwarn, out);
@@ -283,36 +270,23 @@ int run_worker(const Options& opt, const RunUnits::SubprofileFn& compute) {
   std::unique_ptr<RunSetup> setup;
   std::unique_ptr<BesselTable> jtab;
   try {
-    setup = std::make_unique<RunSetup>();
-    setup->inputfile = name;
-    setup->par = read_input_file(name);
-    std::ostringstream listing;  // rank 0 prints it
-    build_model(setup->par, setup->model, listing);
+    // The same setup as rank 0's, from the same options: the listing is rank 0's to print.
+    std::ostringstream listing;
+    setup = std::make_unique<RunSetup>(load_run(opt, name, listing));
     jtab = std::make_unique<BesselTable>();
     bessel_tables(*jtab);
   } catch (...) {
-    std::ostringstream text;
-    const int st = [&] {
-      try {
-        throw;
-      } catch (const TiraxError& e) {
-        text << e.exit_status() << ' ' << e.what();
-        return e.exit_status();
-      } catch (const std::exception& e) {
-        text << EXIT_UNEXPECTED << ' ' << msg::ERR_UNEXPECTED << e.what();
-        return EXIT_UNEXPECTED;
-      }
-    }();
-    send_bytes(text.str(), 0, TAG_FAILURE);
+    const Failure f = describe_failure(std::current_exception());
+    send_bytes(serialize(f), 0, TAG_FAILURE);
     // Rank 0 ends the job; wait for it.
     std::int64_t u;
     MPI_Recv(&u, 1, MPI_INT64_T, 0, TAG_UNIT, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
-    return st;
+    return f.status;
   }
 
   Progress quiet(false, std::cerr, 0, setup->par.nzrec, setup->par.nzs);
-  RunUnits units(setup->par, setup->model, *jtab, quiet, compute);
-  Scheduler sched(threads_of(opt), units_held(threads_of(opt)));
+  RunUnits units(*setup, *jtab, quiet, compute);
+  Scheduler sched(setup->threads, units_held(setup->threads));
   for (;;) {
     const std::int64_t ask = 0;
     MPI_Send(&ask, 1, MPI_INT64_T, 0, TAG_REQUEST, MPI_COMM_WORLD);

@@ -37,9 +37,9 @@ struct SpectraView {
   double hbot;               // top of the half-space in the sublayer stack [m]
   GreenBuffer& grn;
   Diagnostics& diag;
-  // Accurate mode: the low-frequency step refinement works on the postseismic change, and the
-  // time integration is exact (TransformSetup::exact).
-  bool accurate = false;
+  // The computing method: the damping, the low-frequency step refinement and the time
+  // transform follow it.
+  const Method& method;
 };
 
 // Numerical constants of the driver.
@@ -143,7 +143,7 @@ inline int samples_to_kmax(double kmax, double dk) {
 }
 
 //
-// With `change` set (accurate mode, mode 1) every estimate is the change of the response at s
+// With `change` set (Method::refine_on_change, mode 1) every estimate is the change of the response at s
 // against the coseismic response at the same step (evaluated into slot 2), so that the step
 // is settled on the postseismic part itself: a relaxation of a few per cent of the coseismic
 // field needs a step that much finer than the total does.
@@ -271,7 +271,7 @@ void spectral_synthesis(SpectraView& v, Eval&& eval, int isp, int ir1, int ir2, 
   const double dkmin = accuracy * PI_10 / std::sqrt(v.hbot * v.hbot + rc * rc);
   const double kmax = 2.0 * (TWO_PI_15_DIGITS / rc);
   const double df = 1.0 / (2.0 * nt * dt);
-  const double sigma = damping_sigma(df, v.accurate);
+  const double sigma = v.method.damping_sigma(df);
 
   // Wavenumber step: first on the coseismic response, then, from four times that step, on the
   // response at the lowest complex frequency sigma + i df.
@@ -281,8 +281,8 @@ void spectral_synthesis(SpectraView& v, Eval&& eval, int isp, int ir1, int ir2, 
   const double dk_cos = dk;
   dk = refine_step(v, eval, 1, refinement_frequency(sigma, df), ir1, ir2, 4.0 * dk, dkmin, kmax,
                    accuracy,
-                   roundoff, nk, v.accurate);
-  if (v.accurate && dk > dk_cos) {
+                   roundoff, nk, v.method.refine_on_change);
+  if (v.method.refine_on_change && dk > dk_cos) {
     // The change settles on its own step, which can be coarser than the one the coseismic
     // response needs (a purely elastic model has no change at all): keep the finer one.
     dk = dk_cos;
@@ -325,10 +325,9 @@ void spectral_synthesis(SpectraView& v, Eval&& eval, int isp, int ir1, int ir2, 
   ts.filter = cut.filter;
   ts.nt = nt;
   ts.dt = dt;
-  ts.exact = v.accurate;
   ts.sigma = sigma;
   TransformWork work;  // fixed-size, on the stack: nothing is allocated per sub-profile
-  time_transform(grn, ir1, ir2, ts, work);
+  time_transform(grn, ir1, ir2, ts, v.method, work);
 }
 
 }  // namespace tirax

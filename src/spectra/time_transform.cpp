@@ -13,13 +13,14 @@ namespace {
 // Third-order causal low-pass 1 / (1 + s/(2 pi F))^3 evaluated at s_j = sigma + i 2 pi j df.
 // The corner F starts at 20 fc and shrinks by 0.75 until the filtered amplitude at the highest
 // frequency sample is at most 5 % of the largest filtered amplitude. sigma/(2 pi F) is df/F
-// with the default sigma = 2 pi df, and taken from ts.sigma in the accurate mode.
-void antialias_filter(cplx* w, const TransformSetup& ts) {
+// with the default sigma = 2 pi df (the FFT transform), and taken from ts.sigma by the exact
+// integration (`exact`).
+void antialias_filter(cplx* w, const TransformSetup& ts, bool exact) {
   const int nf = ts.nf;
   double F = ts.fc / 0.05;
   double x = 0;
   for (;;) {
-    x = ts.exact ? 1.0 + ts.sigma / (TWO_PI_15_DIGITS * F) : 1.0 + ts.df / F;
+    x = exact ? 1.0 + ts.sigma / (TWO_PI_15_DIGITS * F) : 1.0 + ts.df / F;
     double amax = 0, alast = 0;
     for (int j = 0; j < nf; ++j) {
       const double y = static_cast<double>(j) * ts.df / F;
@@ -39,12 +40,12 @@ void antialias_filter(cplx* w, const TransformSetup& ts) {
 }
 
 // The postseismic spectrum w[0..nf-1] of a packed series (the coseismic response in slot -1
-// removed from every sample), low-pass filtered when the spectrum was cut at NFMAX. Returns the
-// coseismic response.
-cplx postseismic_spectrum(const cplx* ser, const TransformSetup& ts, cplx* w) {
+// removed from every sample), low-pass filtered when the spectrum was cut at NFMAX (`exact`:
+// for the exact integration). Returns the coseismic response.
+cplx postseismic_spectrum(const cplx* ser, const TransformSetup& ts, bool exact, cplx* w) {
   const cplx cos0 = series_slot(ser, -1);
   for (int j = 0; j < ts.nf; ++j) w[j] = series_slot(ser, j + 1) - cos0;
-  if (ts.filter) antialias_filter(w, ts);
+  if (ts.filter) antialias_filter(w, ts, exact);
   return cos0;
 }
 
@@ -55,7 +56,7 @@ void transform_series(cplx* ser, const TransformSetup& ts, TransformWork& work) 
   const int L = 2 * nf;
   const int mz = (ts.nt + 1) / 2;
   const double df = ts.df;
-  const double sigma = damping_sigma(df, false);
+  const double sigma = DEFAULT_METHOD.damping_sigma(df);
   const double dtp = 1.0 / (2.0 * nf * df);  // transform time step dt'
   const double weight = df * dtp;            // df * dt' = 1 / (2 nf)
   cplx* w = work.w.data();
@@ -64,7 +65,7 @@ void transform_series(cplx* ser, const TransformSetup& ts, TransformWork& work) 
 
   // 1. Postseismic spectrum: the coseismic response removed; 2. the anti-alias filter when the
   // spectrum was cut at NFMAX.
-  const cplx cos0 = postseismic_spectrum(ser, ts, w);
+  const cplx cos0 = postseismic_spectrum(ser, ts, false, w);
 
   // 3. Hermitian completion: the time function is real.
   w[nf] = cplx(0.0, 0.0);
@@ -130,7 +131,7 @@ void transform_series_exact(cplx* ser, const TransformSetup& ts, TransformWork& 
   cplx* g = work.g.data();
   double* s = work.s.data();
 
-  const cplx cos0 = postseismic_spectrum(ser, ts, w);
+  const cplx cos0 = postseismic_spectrum(ser, ts, true, w);
   const cplx s_last = sample_frequency(sigma, df, nf - 1);
   const double a = ts.filter ? 0.0 : (s_last * w[nf - 1]).real();
   cplx sum0(0.0, 0.0);
@@ -151,14 +152,14 @@ void transform_series_exact(cplx* ser, const TransformSetup& ts, TransformWork& 
 }
 
 void time_transform(GreenBuffer& grn, int ir1, int ir2, const TransformSetup& ts,
-                    TransformWork& work) {
+                    const Method& method, TransformWork& work) {
   const int mz = (ts.nt + 1) / 2;
-  if (ts.exact) set_exact_times(ts, work);
+  if (method.exact_transform) set_exact_times(ts, work);
   for (int t = 0; t < NSRC; ++t) {
     for (int c = 0; c < NCOMP; ++c) {
       if (!compsel(t, c)) continue;
       for (int ir = ir1; ir <= ir2; ++ir) {
-        if (ts.exact) {
+        if (method.exact_transform) {
           transform_series_exact(grn.series(ir, c, t), ts, work);
         } else {
           transform_series(grn.series(ir, c, t), ts, work);

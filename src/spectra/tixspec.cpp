@@ -28,8 +28,8 @@ void run_independent(SpectralContext& ctx, int n,
     Piece& p = pieces[static_cast<std::size_t>(i)];
     Diagnostics diag;
     diag.out = &p.out;
-    SpectralContext own{ctx.par, ctx.model, ctx.sub, ctx.geo, ctx.jtab,
-                        ws,      ctx.grn,   diag,    ctx.runner};
+    SpectralContext own{ctx.par, ctx.method, ctx.model, ctx.sub,    ctx.geo,
+                        ctx.jtab, ws,        ctx.grn,   diag,       ctx.runner};
     try {
       piece(i, own);
     } catch (...) {
@@ -110,16 +110,16 @@ void tixspec(SpectralContext& ctx, int isp, int ir1, int ir2, int nt, double dt,
   // Depth of the top of the half-space in the computational sublayer stack.
   double hbot = 0;
   for (int i = 0; i < ctx.sub.nsub - 1; ++i) hbot += ctx.sub.hsub[i];
-  SpectraView view{ctx.par.r.data(), ctx.geo, hbot, ctx.grn, ctx.diag, ctx.par.accurate};
-  // In the accurate mode the taper no longer ends the integrand: an integration that the sample
-  // limit cuts before its convergence test passes is reported, once per sub-profile. In the
-  // default mode the taper has made the integrand negligible long before the limit of a step
-  // the refinement accepts (at least 8 kmax).
+  SpectraView view{ctx.par.r.data(), ctx.geo, hbot, ctx.grn, ctx.diag, ctx.method};
+  // With a taper shrunk with the accuracy the taper no longer ends the integrand: an integration
+  // that the sample limit cuts before its convergence test passes is reported, once per
+  // sub-profile. The default taper has made the integrand negligible long before the limit of a
+  // step the refinement accepts (at least 8 kmax).
   std::atomic<int> ncut{0};
   WvintEvaluator eval{ctx, &ncut};
   const GroupNorms roundoff = roundoff_levels(ctx, ir1, ir2);
   spectral_synthesis(view, eval, isp, ir1, ir2, nt, dt, accuracy, roundoff);
-  if (ctx.par.accurate && ncut > 0) ctx.diag.warning(msg::WARN_TIXWVINT_CUT);
+  if (ctx.method.warn_cut_integrations && ncut > 0) ctx.diag.warning(msg::WARN_TIXWVINT_CUT);
 }
 
 }  // namespace tirax

@@ -18,7 +18,7 @@ namespace tirax {
 // Wavenumber samples i = 1..n: a fine grid of step h below kf = nf*h where buoyancy matters,
 // one transition sample, then the coarse grid of step dk. Sample i stands for a cell of its
 // weight's width around it; the cells start at half the first step, w0/2 (w0 = h with the
-// fine grid, dk without). The accurate mode adds the origin cell [0, w0/2] as sample i = 0 at
+// fine grid, dk without). The accurate method adds the origin cell (Method::origin_cell) [0, w0/2] as sample i = 0 at
 // its midpoint: where a kernel behaves like 1/k at small k (the potential of an m = 0 source
 // under gravity) the integrand does not vanish at k = 0, and the missing cell would leave an
 // error of half a step times that limit, which no accuracy setting reduces once h has reached
@@ -66,8 +66,8 @@ inline void bessel_lookup(const BesselTable& tab, double x, double (&J)[5]) {
   }
 }
 
-// The same by cubic Lagrange interpolation through the table points j-1 .. j+2 (accurate
-// mode). Linear interpolation errs by up to dx^2 |J''| / 8 ~ 2e-5 absolute, which near x = 0,
+// The same by cubic Lagrange interpolation through the table points j-1 .. j+2 (the accurate
+// method, Method::cubic_bessel). Linear interpolation errs by up to dx^2 |J''| / 8 ~ 2e-5 absolute, which near x = 0,
 // where J2 ~ x^2/8 and J3 ~ x^3/48, is a large part of the value itself: at a distance of a
 // few km the Hankel sums of the m = 1 and m = 2 sources took errors of some 1e-3 from it. The
 // cubic is exact for x^2 and x^3 and errs by about 1e-10 elsewhere. The point at -dx comes
@@ -130,7 +130,8 @@ long wvint_integrate(const SpectralContext& ctx, WvintWorkspace& ws, int ir1, in
   long nkern = 0;
   ws.converged = false;
 
-  for (long i = geo.accurate ? 0 : 1; i <= grid.n; ++i) {
+  const Method& method = ctx.method;
+  for (long i = method.origin_cell ? 0 : 1; i <= grid.n; ++i) {
     double k, w;
     grid.sample(i, k, w);
     kernel(k, ws.kern);
@@ -166,7 +167,7 @@ long wvint_integrate(const SpectralContext& ctx, WvintWorkspace& ws, int ir1, in
     if (axis) {
       // r -> 0 limits of Ur/r and Ut/r (J_{m-1}(kr)/r, J_{m+1}(kr)/r -> k/2 where they do
       // not vanish).
-      const double a = geo.taper(ir1);
+      const double a = geo.taper(ir1, method);
       const double b = k * k * w * std::exp(-(a * k) * (a * k) / 2);
       for (int t = 0; t < NSRC; ++t) {
         double p = 0, q = 0;
@@ -182,13 +183,13 @@ long wvint_integrate(const SpectralContext& ctx, WvintWorkspace& ws, int ir1, in
     }
 
     for (int ir = ir1; ir <= ir2; ++ir) {
-      const double a = geo.taper(ir);
+      const double a = geo.taper(ir, method);
       const double arg = (a * k) * (a * k) / 2;
       // exp(-746) is below the smallest subnormal: every term of this distance is zero.
       if (arg > 746.0) continue;
       const double f = std::exp(-arg) * k * w;
       double J[5];
-      if (geo.accurate) {
+      if (method.cubic_bessel) {
         bessel_lookup_cubic(tab, k * par.r[ir], J);
       } else {
         bessel_lookup(tab, k * par.r[ir], J);

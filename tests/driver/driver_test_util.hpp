@@ -55,6 +55,20 @@ inline std::vector<std::string> two_receiver_halfspace_lines(const std::string& 
   return d;
 }
 
+// The same receivers, accuracy and gravity over base_data_lines' model (an elastic layer over a
+// Burgers half-space): quick in the accurate mode too, where the Maxwell half-space above
+// needs the largest number of frequencies.
+inline std::vector<std::string> two_receiver_layered_lines(const std::string& distances,
+                                                           const std::string& sources) {
+  auto d = base_data_lines("./out/");
+  d[0] = "0.0  1.0  1.0  1";
+  d[1] = distances;
+  d[2] = sources;
+  d[4] = "0.5";
+  d[5] = "0.0";
+  return d;
+}
+
 // Input text: a comment line before every data line, so data line i is file line 2*i + 2.
 inline std::string input_text(const std::vector<std::string>& data) {
   std::string s;

@@ -381,8 +381,8 @@ TEST(Hardening, InputsJustInsideTheLimitsGiveFiniteNumbers) {
       LayerModel model;
       std::ostringstream listing;
       ASSERT_EQ(discretize_model(build_gradient_layers(par), model, listing), 0);
-      check_run(par, model);
-      tiny::tiny_run(par, model);
+      check_run(par, DEFAULT_METHOD, model);
+      tiny::tiny_run(par, DEFAULT_METHOD, model);
     } catch (const TiraxError& e) {
       ADD_FAILURE() << e.what();
     } catch (const tiny::NonFinite& e) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <new>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -14,6 +15,7 @@
 
 #include "common/context.hpp"
 #include "common/error.hpp"
+#include "common/failure.hpp"
 #include "common/messages.hpp"
 #include "driver/collection.hpp"
 #include "driver/input.hpp"
@@ -21,8 +23,10 @@
 #include "driver/progress.hpp"
 #include "driver/run.hpp"
 #include "driver/scheduler.hpp"
+#include "driver/setup.hpp"
 #include "driver/tables.hpp"
 #include "driver/units.hpp"
+#include "driver/window.hpp"
 #include "driver_test_util.hpp"
 #include "model/layers.hpp"
 #include "spectra/tixspec.hpp"
@@ -96,6 +100,38 @@ std::vector<std::int64_t> iota(std::int64_t n) {
   return v;
 }
 
+// The window of the thread pool and of the MPI coordinator: units finish newest first, yet they
+// come out for writing in order, each with its own value, never before every earlier one has
+// finished, and starting never holds more than the window.
+TEST(OrderedWindow, StartsWithinTheBoundAndWritesInOrder) {
+  for (int size : {1, 2, 3, 5}) {
+    OrderedWindow<std::int64_t> w(11, size);
+    std::vector<std::int64_t> written, open;
+    while (!w.all_written()) {
+      while (w.may_start()) {
+        const std::int64_t u = w.start();
+        w[u] = 100 + u;
+        open.push_back(u);
+      }
+      EXPECT_LE(w.started() - w.next_to_write(), size);
+      ASSERT_FALSE(open.empty()) << size;
+      // The newest unit finishes first; the oldest one is not ready while it is open.
+      w.finish(open.back());
+      open.pop_back();
+      if (!open.empty()) {
+        EXPECT_EQ(w.ready(), nullptr) << size;
+      }
+      while (std::int64_t* v = w.ready()) {
+        EXPECT_EQ(*v, 100 + w.next_to_write()) << size;
+        written.push_back(w.next_to_write());
+        w.written();
+      }
+    }
+    EXPECT_EQ(written, iota(11)) << size;
+    EXPECT_TRUE(w.all_started());
+  }
+}
+
 TEST(Scheduler, WritesEveryUnitOnceInOrderAndHoldsAtMostTheWindow) {
   for (int n : {1, 2, 3, 5}) {
     SyntheticRun r;
@@ -133,8 +169,9 @@ TEST(Scheduler, EndsAtTheFirstFailureInUnitOrder) {
 
 struct Fixture {
   TempDir& tmp;
-  RunParams par;
-  LayerModel model;
+  RunSetup setup;  // the default method
+  RunParams& par = setup.par;
+  LayerModel& model = setup.model;
   BesselTable jtab;  // not used by the stand-in
 
   explicit Fixture(TempDir& t) : tmp(t) {
@@ -191,11 +228,11 @@ UnitsOutcome run_units(Fixture& f, int nthreads, std::int64_t fail_unit, std::in
     Sublayers sub;
     build_sublayers(f.model, f.par.zrec1, 0.0, sub);
     TableSet tables;
-    tables.create(f.par, f.model, sub);
+    tables.create(f.par, *f.setup.method, f.model, sub);
     CollectionFile coll;
     coll.create(f.par, f.model);
     Progress progress(false, err, 0, f.par.nzrec, f.par.nzs);
-    RunUnits units(f.par, f.model, f.jtab, progress, stand_in(fail_unit, nan_unit, f.par));
+    RunUnits units(f.setup, f.jtab, progress, stand_in(fail_unit, nan_unit, f.par));
     Scheduler sched(nthreads, units_held(nthreads));
     try {
       units.run(sched, tables, coll, console, r.nwarn);
@@ -250,7 +287,7 @@ TEST(RunUnits, FailureInsideAWorkerEndsTheRunAsOnOneThread) {
 }
 
 // A unit result travels to the writing process and back unchanged, its failure included; bytes
-// cut short are refused.
+// cut short are refused. A failure of a process outside its units travels alone.
 TEST(UnitResultBytes, RoundTripAndDamagedBytes) {
   UnitResult r;
   r.u = 7;
@@ -262,9 +299,16 @@ TEST(UnitResultBytes, RoundTripAndDamagedBytes) {
   r.source_record = "src";
   r.blocks[1 * NCOMP + 0] = "block\n";
   r.records[1 * NCOMP + 0] = std::string(40, '\xff');
-  for (int kind = 0; kind < 3; ++kind) {
-    if (kind == 1) r.error = std::make_exception_ptr(TiraxError(msg::ERR_CDC3D0_RETURN, EXIT_FATAL));
-    if (kind == 2) r.error = std::make_exception_ptr(std::runtime_error("disk on fire"));
+  const Failure failures[] = {
+      {EXIT_FATAL, msg::ERR_CDC3D0_RETURN, false},
+      {EXIT_UNEXPECTED, std::string(msg::ERR_UNEXPECTED) + "disk on fire", false},
+      {EXIT_USAGE, "Error: unknown option: --fast", true},
+  };
+  auto same = [](const Failure& a, const Failure& b) {
+    return a.status == b.status && a.text == b.text && a.usage == b.usage;
+  };
+  for (int kind = 0; kind <= 3; ++kind) {
+    if (kind > 0) r.failure = failures[kind - 1];
     const std::string bytes = serialize(r);
     const UnitResult back = deserialize(bytes);
     EXPECT_EQ(back.u, r.u);
@@ -276,64 +320,101 @@ TEST(UnitResultBytes, RoundTripAndDamagedBytes) {
     EXPECT_EQ(back.source_record, r.source_record);
     EXPECT_TRUE(back.blocks == r.blocks);
     EXPECT_TRUE(back.records == r.records);
-    EXPECT_EQ(static_cast<bool>(back.error), kind > 0);
-    if (kind == 1) {
-      try {
-        std::rethrow_exception(back.error);
-      } catch (const TiraxError& e) {
-        EXPECT_STREQ(e.what(), msg::ERR_CDC3D0_RETURN);
-        EXPECT_EQ(e.exit_status(), EXIT_FATAL);
-      }
-    }
-    if (kind == 2) {
-      try {
-        std::rethrow_exception(back.error);
-      } catch (const TiraxError&) {
-        ADD_FAILURE() << "an unexpected failure came back as the program's own";
-      } catch (const std::exception& e) {
-        EXPECT_STREQ(e.what(), "disk on fire");
-      }
+    ASSERT_EQ(back.failure.has_value(), kind > 0);
+    if (kind > 0) {
+      EXPECT_TRUE(same(*back.failure, *r.failure)) << kind;
+      const std::string alone = serialize(*r.failure);
+      EXPECT_TRUE(same(deserialize_failure(alone), *r.failure)) << kind;
+      EXPECT_THROW(deserialize_failure(alone.substr(0, alone.size() - 1)), TiraxError);
     }
     EXPECT_THROW(deserialize(bytes.substr(0, bytes.size() - 1)), TiraxError);
     EXPECT_THROW(deserialize(bytes + "x"), TiraxError);
   }
 }
 
+// A failure is described once, whatever ended the run: the program's own errors keep their
+// text, status and kind through describe, raise and describe again (the way a unit's failure
+// reaches main); anything else is an unexpected failure with status 2 on the console; only a
+// usage error goes to standard error.
+TEST(Failure, DescribedOnceAndPrintedWhereItBelongs) {
+  struct Case {
+    std::exception_ptr e;
+    Failure want;
+  } cases[] = {
+      {std::make_exception_ptr(TiraxError(msg::ERR_NR)), {EXIT_FATAL, msg::ERR_NR, false}},
+      {std::make_exception_ptr(TiraxError(msg::ERR_UNIT_BYTES, EXIT_UNEXPECTED)),
+       {EXIT_UNEXPECTED, msg::ERR_UNIT_BYTES, false}},
+      {std::make_exception_ptr(TiraxError::usage("Error: unknown option: -x")),
+       {EXIT_USAGE, "Error: unknown option: -x", true}},
+      {std::make_exception_ptr(std::bad_alloc()),
+       {EXIT_UNEXPECTED, std::string(msg::ERR_UNEXPECTED) + std::bad_alloc().what(), false}},
+      {std::make_exception_ptr(42),
+       {EXIT_UNEXPECTED, std::string(msg::ERR_UNEXPECTED) + msg::UNKNOWN_EXCEPTION, false}},
+  };
+  for (const Case& c : cases) {
+    const Failure f = describe_failure(c.e);
+    EXPECT_EQ(f.status, c.want.status) << c.want.text;
+    EXPECT_EQ(f.text, c.want.text);
+    EXPECT_EQ(f.usage, c.want.usage) << c.want.text;
+    Failure again;
+    try {
+      raise_failure(f);
+    } catch (...) {
+      again = describe_failure(std::current_exception());
+    }
+    EXPECT_EQ(again.status, f.status) << f.text;
+    EXPECT_EQ(again.text, f.text);
+    EXPECT_EQ(again.usage, f.usage) << f.text;
+    std::ostringstream out, err;
+    print_failure(f, out, err);
+    EXPECT_EQ((f.usage ? err : out).str(), f.text + "\n");
+    EXPECT_EQ((f.usage ? out : err).str(), "");
+  }
+}
+
 // ---- Whole runs -------------------------------------------------------------------------------
 
-// Two receiver depths, two source depths, two sub-profiles each, warnings: the files of 1, 2 and
-// 3 threads are byte-identical, and so is the console apart from the run time. Standard error
-// is not a terminal here, so no progress is drawn.
+// Two receiver depths, two source depths, two sub-profiles each: the files of 1, 2 and 3 threads
+// are byte-identical, and so is the console apart from the run time, in both computing methods
+// (the default one on a Maxwell half-space with warnings, the accurate one on an elastic layer
+// over a Burgers half-space, where it is quick). Standard error is not a terminal here, so no
+// progress is drawn.
 TEST(ParallelRunSlow, SameFilesAndConsoleForOneTwoAndThreeThreads) {
   TempDir tmp;
-  write_file(tmp.path / "in.inp",
-             input_text(two_receiver_halfspace_lines("3  10.0  200.0  1.0", "2  2.0  6.0")));
-
-  std::map<std::string, std::string> files[3];
-  std::string console[3];
-  for (int n = 1; n <= 3; ++n) {
-    fs::remove_all(tmp.path / "out");
-    fs::create_directories(tmp.path / "out");
-    const std::string cmd = "cd '" + tmp.path.string() + "' && '" + std::string(TIRAX_BINARY) +
-                            "' --threads " + std::to_string(n) +
-                            " in.inp < /dev/null > console.txt 2> stderr.txt";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << n;
-    EXPECT_EQ(read_file(tmp.path / "stderr.txt"), "") << n;
-    files[n - 1] = snapshot(tmp.path / "out");
-    std::string text;
-    for (const std::string& l : read_lines(tmp.path / "console.txt"))
-      if (l.find("Run time:") == std::string::npos) text += l + "\n";
-    console[n - 1] = text;
-  }
-  ASSERT_EQ(files[0].size(), 47u);
-  // The case covers what the threads must keep in order.
-  EXPECT_NE(console[0].find("Procedding zrec: 1000"), std::string::npos);
-  EXPECT_NE(console[0].find("  2. sub-profile:"), std::string::npos);
-  EXPECT_NE(console[0].find("Sorry, there have been"), std::string::npos);
-  for (int n = 2; n <= 3; ++n) {
-    EXPECT_EQ(console[n - 1], console[0]) << n << " threads";
-    for (const auto& [name, bytes] : files[0])
-      EXPECT_TRUE(files[n - 1].at(name) == bytes) << name << ", " << n << " threads";
+  for (const std::string method : {"", " --accurate"}) {
+    write_file(tmp.path / "in.inp",
+               input_text(method.empty()
+                              ? two_receiver_halfspace_lines("3  10.0  200.0  1.0", "2  2.0  6.0")
+                              : two_receiver_layered_lines("3  2.0  30.0  5.0", "2  2.0  6.0")));
+    std::map<std::string, std::string> files[3];
+    std::string console[3];
+    for (int n = 1; n <= 3; ++n) {
+      fs::remove_all(tmp.path / "out");
+      fs::create_directories(tmp.path / "out");
+      const std::string cmd = "cd '" + tmp.path.string() + "' && '" + std::string(TIRAX_BINARY) +
+                              "' --threads " + std::to_string(n) + method +
+                              " in.inp < /dev/null > console.txt 2> stderr.txt";
+      ASSERT_EQ(std::system(cmd.c_str()), 0) << n << method;
+      EXPECT_EQ(read_file(tmp.path / "stderr.txt"), "") << n << method;
+      files[n - 1] = snapshot(tmp.path / "out");
+      std::string text;
+      for (const std::string& l : read_lines(tmp.path / "console.txt"))
+        if (l.find("Run time:") == std::string::npos) text += l + "\n";
+      console[n - 1] = text;
+    }
+    ASSERT_EQ(files[0].size(), 47u) << method;
+    // The case covers what the threads must keep in order.
+    EXPECT_NE(console[0].find("Procedding zrec: 1000"), std::string::npos) << method;
+    EXPECT_NE(console[0].find("  2. sub-profile:"), std::string::npos) << method;
+    if (method.empty()) {
+      EXPECT_NE(console[0].find("Sorry, there have been"), std::string::npos);
+    }
+    EXPECT_EQ(console[0].find(msg::ACCURATE_MODE) != std::string::npos, !method.empty());
+    for (int n = 2; n <= 3; ++n) {
+      EXPECT_EQ(console[n - 1], console[0]) << n << " threads" << method;
+      for (const auto& [name, bytes] : files[0])
+        EXPECT_TRUE(files[n - 1].at(name) == bytes) << name << ", " << n << " threads" << method;
+    }
   }
 }
 

@@ -3,7 +3,14 @@ file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR}/out)
 file(COPY ${CASE_DIR}/input.inp DESTINATION ${WORK_DIR})
 
-execute_process(COMMAND ${TIRAX} input.inp
+# Command-line options of the case (options.txt, optional): one line, blank-separated.
+set(options)
+if(EXISTS ${CASE_DIR}/options.txt)
+  file(STRINGS ${CASE_DIR}/options.txt option_line LIMIT_COUNT 1)
+  separate_arguments(options UNIX_COMMAND "${option_line}")
+endif()
+
+execute_process(COMMAND ${TIRAX} ${options} input.inp
   WORKING_DIRECTORY ${WORK_DIR}
   INPUT_FILE /dev/null
   OUTPUT_VARIABLE console

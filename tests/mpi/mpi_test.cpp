@@ -1,5 +1,5 @@
 // The program as an MPI job: the same files and console as the serial program for 1, 2 and 3
-// ranks, and a failure on another rank than 0 ends the job where the serial run would end.
+// ranks in both computing methods, and a failure on another rank than 0 ends the job where the serial run would end.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -15,10 +15,13 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tirax::testing;
 
-// Two receiver depths, four source depths, two distances; a homogeneous half-space.
-void write_input(const fs::path& dir) {
+// Two receiver depths, four source depths, two distances; a homogeneous half-space. The
+// accurate mode takes two source depths and an elastic layer over a Burgers half-space, where
+// it is quick.
+void write_input(const fs::path& dir, bool accurate = false) {
   write_file(dir / "in.inp",
-             input_text(two_receiver_halfspace_lines("2  10.0  100.0  1.0", "4  2.0  8.0")));
+             input_text(accurate ? two_receiver_layered_lines("2  5.0  20.0  1.0", "2  2.0  6.0")
+                                 : two_receiver_halfspace_lines("2  10.0  100.0  1.0", "4  2.0  8.0")));
 }
 
 struct Outcome {
@@ -46,19 +49,26 @@ std::string mpirun(int np, const char* program) {
          std::to_string(np) + " '" + program + "' --threads 1";
 }
 
+// Both computing methods: every rank must compute with the options given on the command line
+// (a rank that fell back to the default method would fill accurate-mode tables with default
+// values).
 TEST(MpiRunSlow, SameFilesAndConsoleAsTheSerialProgramForOneTwoAndThreeRanks) {
   TempDir tmp;
-  write_input(tmp.path);
-  const Outcome serial = run(tmp.path, std::string("'") + TIRAX_BINARY + "' --threads 1");
-  ASSERT_EQ(serial.status, 0);
-  ASSERT_EQ(serial.files.size(), 47u);
-  EXPECT_NE(serial.console.find("Procedding zrec: 1000"), std::string::npos);
-  for (int np = 1; np <= 3; ++np) {
-    const Outcome o = run(tmp.path, mpirun(np, TIRAX_MPI_BINARY));
-    EXPECT_EQ(o.status, 0) << np << " ranks";
-    EXPECT_EQ(o.console, serial.console) << np << " ranks";
-    for (const auto& [name, bytes] : serial.files)
-      EXPECT_TRUE(o.files.count(name) && o.files.at(name) == bytes) << name << ", " << np << " ranks";
+  for (const std::string method : {"", " --accurate"}) {
+    write_input(tmp.path, !method.empty());
+    const Outcome serial = run(tmp.path, std::string("'") + TIRAX_BINARY + "' --threads 1" + method);
+    ASSERT_EQ(serial.status, 0) << method;
+    ASSERT_EQ(serial.files.size(), 47u) << method;
+    EXPECT_NE(serial.console.find("Procedding zrec: 1000"), std::string::npos) << method;
+    EXPECT_EQ(serial.console.find(msg::ACCURATE_MODE) != std::string::npos, !method.empty());
+    for (int np = 1; np <= 3; ++np) {
+      const Outcome o = run(tmp.path, mpirun(np, TIRAX_MPI_BINARY) + method);
+      EXPECT_EQ(o.status, 0) << np << " ranks" << method;
+      EXPECT_EQ(o.console, serial.console) << np << " ranks" << method;
+      for (const auto& [name, bytes] : serial.files)
+        EXPECT_TRUE(o.files.count(name) && o.files.at(name) == bytes)
+            << name << ", " << np << " ranks" << method;
+    }
   }
 }
 

@@ -30,7 +30,7 @@ Exact exact_solution(ModelRun& run, const std::vector<int>& samples) {
   const int nr = run.par.nr;
   GreenBuffer ref;
   ref.allocate(nr);
-  SpectralContext ctx{run.par, run.model, run.sub, run.geo, testing::shared_bessel_table(),
+  SpectralContext ctx{run.par, run.method, run.model, run.sub, run.geo, testing::shared_bessel_table(),
                       *run.ws, ref, run.diag};
   auto at = [nr](int t, int c, int ir) { return static_cast<std::size_t>((t * NCOMP + c) * nr + ir); };
   Exact ex;

@@ -34,8 +34,8 @@ TEST(LayeredRun, ElasticHalfSpaceGivesNothing) {
                {"0.0 6.0 3.46 2700.0 0.0 0.0 1.0"});
   GreenBuffer ref;
   ref.allocate(run.par.nr);
-  SpectralContext ctx{run.par, run.model, run.sub, run.geo, shared_bessel_table(), *run.ws, ref,
-                      run.diag};
+  SpectralContext ctx{run.par,   run.method, run.model, run.sub, run.geo, shared_bessel_table(),
+                      *run.ws,   ref,        run.diag};
   halfspace_pass(ctx, 1, 0, run.par.nr - 1, run.model.la[0], run.model.mu[0], 1.0);
   // Rounding noise of the reduced field is recognised as such: no false alarm.
   EXPECT_EQ(run.diag.nwarn, 0);
@@ -110,8 +110,8 @@ TEST(LayeredRun, EqualModuliBenchmarkGivesNoFalseAlarm) {
   EXPECT_EQ(run.diag.nwarn, 0) << run.console.str();
   GreenBuffer ref;
   ref.allocate(run.par.nr);
-  SpectralContext ctx{run.par, run.model, run.sub, run.geo, shared_bessel_table(), *run.ws, ref,
-                      run.diag};
+  SpectralContext ctx{run.par,   run.method, run.model, run.sub, run.geo, shared_bessel_table(),
+                      *run.ws,   ref,        run.diag};
   halfspace_pass(ctx, 1, 0, run.par.nr - 1, run.model.la[0], run.model.mu[0], 1.0);
   for (int t = 0; t < NSRC; ++t)
     for (int ir = 0; ir < run.par.nr; ++ir) {

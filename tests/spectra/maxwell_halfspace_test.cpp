@@ -78,7 +78,7 @@ struct HalfSpace {
     grn.allocate(par.nr);
     diag.out = &console;
   }
-  SpectralContext ctx() { return {par, model, sub, geo, jtab, *ws, grn, diag}; }
+  SpectralContext ctx() { return {par, DEFAULT_METHOD, model, sub, geo, jtab, *ws, grn, diag}; }
 
   // The spectrum of slot `slot` when the reduced kernels vanish.
   void closed_form(int mode, int slot, int ir1, int ir2, cplx s) {
@@ -162,7 +162,7 @@ TEST(MaxwellHalfspace, SeriesEqualInvertedClosedForm) {
   HalfSpace hs({4e3, 8e3, 16e3}, 2e3, 10e3, etm);
   const int nt = 512;
   const double dt = 2.0 * tau / (nt - 1);
-  SpectraView v{hs.par.r.data(), hs.geo, 10e3, hs.grn, hs.diag};
+  SpectraView v{hs.par.r.data(), hs.geo, 10e3, hs.grn, hs.diag, DEFAULT_METHOD};
   auto eval = [&](int mode, int slot, int i1, int i2, cplx s, int, int, double, double) {
     hs.closed_form(mode, slot, i1, i2, s);
   };
@@ -197,7 +197,7 @@ TEST(MaxwellHalfspace, AccurateSeriesEqualInvertedClosedForm) {
     HalfSpace hs({4e3, 8e3, 16e3}, 2e3, 10e3, etm);
     const int nt = cs.nt;
     const double dt = cs.window / (nt - 1);
-    SpectraView v{hs.par.r.data(), hs.geo, 10e3, hs.grn, hs.diag, true};
+    SpectraView v{hs.par.r.data(), hs.geo, 10e3, hs.grn, hs.diag, ACCURATE_METHOD};
     auto eval = [&](int mode, int slot, int i1, int i2, cplx s, int, int, double, double) {
       hs.closed_form(mode, slot, i1, i2, s);
     };
@@ -211,7 +211,7 @@ TEST(MaxwellHalfspace, AccurateSeriesEqualInvertedClosedForm) {
 TEST(MaxwellHalfspace, TwoSamplesGiveRelaxedLimit) {
   const double etm = 1e19, tau = etm / 3.0e10;
   HalfSpace hs({4e3, 8e3, 16e3}, 2e3, 10e3, etm);
-  SpectraView v{hs.par.r.data(), hs.geo, 10e3, hs.grn, hs.diag};
+  SpectraView v{hs.par.r.data(), hs.geo, 10e3, hs.grn, hs.diag, DEFAULT_METHOD};
   auto eval = [&](int mode, int slot, int i1, int i2, cplx s, int, int, double, double) {
     hs.closed_form(mode, slot, i1, i2, s);
   };

@@ -39,6 +39,7 @@ inline int frequencies_used(const std::string& console) {
 // One receiver depth, one source depth, a few distances; the buffer is kept for inspection.
 struct ModelRun {
   RunParams par;
+  const Method& method;
   LayerModel model;
   Sublayers sub;
   DepthGeometry geo;
@@ -50,7 +51,8 @@ struct ModelRun {
   // profile: "depth vp vs rho etk etm alpha" lines (km, km/s, kg/m^3, Pa s).
   ModelRun(const std::string& distances, double zrec_km, double zs_km, int nt, double days,
            double gfactor, const std::vector<std::string>& profile, double accuracy = 0.05,
-           bool accurate = false) {
+           bool accurate = false)
+      : method(method_for(accurate)) {
     std::ostringstream in;
     in << zrec_km << " " << zrec_km << " 1.0 1\n"
        << distances << "\n1 " << zs_km << " " << zs_km << "\n"
@@ -60,13 +62,12 @@ struct ModelRun {
     for (std::size_t i = 0; i < profile.size(); ++i) in << i + 1 << " " << profile[i] << "\n";
     std::istringstream is(in.str());
     par = read_input(is, "model.inp");
-    par.accurate = accurate;
     diag.out = &console;
     discretize_model(build_gradient_layers(par), model, console);
     grn->allocate(par.nr);
     build_sublayers(model, par.zrec1, par.zs1, sub);
     compute_weights(par, par.zrec1, par.zs1, geo);
-    SpectralContext ctx{par, model, sub, geo, shared_bessel_table(), *ws, *grn, diag};
+    SpectralContext ctx{par, method, model, sub, geo, shared_bessel_table(), *ws, *grn, diag};
     int isp = 0;
     for (const auto& [ir1, ir2] : split_subprofiles(par, geo))
       tixspec(ctx, ++isp, ir1, ir2, par.nt, par.dt, par.accuracy);

@@ -171,7 +171,7 @@ TEST(TimeTransform, BufferSelectionAndFreeAirTerm) {
   const GreenBuffer before = grn;
 
   TransformWork work;
-  time_transform(grn, 1, 2, ts, work);
+  time_transform(grn, 1, 2, ts, DEFAULT_METHOD, work);
 
   const int mz = (ts.nt + 1) / 2;
   for (int t = 0; t < NSRC; ++t) {

@@ -54,7 +54,7 @@ struct Fixture {
   }
 
   void run(const Response& h, int isp, int ir1, int ir2, int nt, double dt, double acc) {
-    SpectraView v{r.data(), geo, hbot, grn, diag};
+    SpectraView v{r.data(), geo, hbot, grn, diag, DEFAULT_METHOD};
     auto eval = [&](int mode, int slot, int i1, int i2, cplx s, int nk, int nmax, double dk,
                     double) {
       calls.push_back({mode, slot, i1, i2, s, nk, nmax, dk});
@@ -223,7 +223,7 @@ TEST(Tixspec, RoundoffNoisePairsCountAsConverged) {
     Fixture f({30e3});
     GroupNorms roundoff{};  // a norm: weighted sum over the three tilt components
     for (auto& row : roundoff) row.fill(3.0 * f.geo.rweight[0] * level);
-    SpectraView v{f.r.data(), f.geo, f.hbot, f.grn, f.diag};
+    SpectraView v{f.r.data(), f.geo, f.hbot, f.grn, f.diag, DEFAULT_METHOD};
     const auto h = response(f);
     int ncalls = 0;
     auto eval = [&](int mode, int slot, int i1, int i2, cplx s, int, int, double dk, double) {

@@ -37,7 +37,7 @@ struct WvSetup {
   Diagnostics diag;
 
   WvSetup() { diag.out = &console; }
-  SpectralContext ctx() { return {par, model, sub, geo, bessel_table(), *ws, grn, diag}; }
+  SpectralContext ctx() { return {par, DEFAULT_METHOD, model, sub, geo, bessel_table(), *ws, grn, diag}; }
   void distances(const std::vector<double>& r) {
     par.nr = static_cast<int>(r.size());
     std::copy(r.begin(), r.end(), par.r.begin());

@@ -1,0 +1,45 @@
+################################
+# The input file used: input.inp
+################################
+# Greens function component: Srr (linear stress)                
+#(Okada solutions subtracted; accurate mode)
+# Source type: clvd (M33=1*mue, M11=M22=-M33/2)   
+# Observation distance sampling:
+#    nr        r1[m]        r2[m]  samp_ratio
+      5  0.000000E+00  0.400000E+05    3.0000
+# Uniform obs. site parameters:
+#    depth[m]       la[Pa]       mu[Pa]  rho[kg/m^3]    etk[Pa*s]    etm[Pa*s]     alpha
+ 0.000000E+00 0.325534E+11 0.323233E+11 0.270000E+04 0.000000E+00 0.000000E+00 0.100000E+01
+# Source depth sampling:
+#   nzs       zs1[m]       zs2[m]
+      2  0.500000D+04  0.150000D+05
+# Time sampling:
+#    nt        t-window[s]
+      4  0.4320000000000000E+08
+# Data in each source depth block
+# ===============================
+# Line 1: source layer parameters
+#  s_depth, la, mu, rho, etk, etm, alpha
+# Line 2: coseismic responses (f(ir,it=1),ir=1,nr)
+# Line 3: (idec(ir),ir=1,nr)(decimal exponents for postseismic responses)
+# Line 4: (f(ir,it=2),ir=1,nr)
+# Line 5: (f(ir,it=3),ir=1,nr)
+#  ...
+#################################
+# the  1. source depth:
+#################################
+ 0.500000E+04 0.325534E+11 0.323233E+11 0.270000E+04 0.000000E+00 0.000000E+00 0.100000E+01
+  0.439872E-03  0.187504E-03 -0.392621E-05 -0.157585E-04 -0.107597E-04
+ -7 -7 -7 -8 -9
+ -3231 -1906 708 2445 -3613
+ -4899 -2911 1028 3736 -4339
+ -5857 -3509 1169 4486 -3632
+#################################
+# the  2. source depth:
+#################################
+ 0.150000E+05 0.436792E+11 0.426979E+11 0.291667E+04 0.100000E+19 0.100000E+20 0.500000E+00
+  0.621400E-03  0.212376E-03 -0.168475E-03 -0.173582E-04  0.119255E-04
+ -6 -7 -7 -8 -8
+ -1217 -4536 3102 3909 -995
+ -1796 -6684 4553 6001 -1409
+ -2104 -7848 5299 7318 -1573
