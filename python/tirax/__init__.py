@@ -31,8 +31,9 @@ try:  # the finite-fault and plotting parts are optional at import time of the r
     from .fault import Fault, fault_displacement  # noqa: F401
     from .forward import (FaultEdgeWarning, OutOfRangeWarning, forward,  # noqa: F401
                           receiver_sites)
+    from . import observe  # noqa: F401  (gnss, los, grid, field: tirax.observe.*)
     __all__ += ["Fault", "fault_displacement", "forward", "receiver_sites",
-                "OutOfRangeWarning", "FaultEdgeWarning"]
+                "OutOfRangeWarning", "FaultEdgeWarning", "observe"]
 except ImportError:  # pragma: no cover - only while the package is being assembled
     pass
 

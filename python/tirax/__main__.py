@@ -5,15 +5,24 @@
     python3 -m tirax model INPUT -o model.png
     python3 -m tirax fault OUTDIR fault.json points.csv -o out.csv
     python3 -m tirax slipmodel MODEL [--tables OUTDIR] [-o patches.csv]
+    python3 -m tirax gnss TABLES MODEL STATIONS.csv -o out.csv
+    python3 -m tirax los TABLES MODEL POINTS.csv --incidence DEG (--heading DEG |
+                     --los-azimuth DEG) [--dates D1 D2] -o out.csv
+    python3 -m tirax grid TABLES MODEL --region W/E/S/N --spacing KM [--depth KM] -o out.nc
+    python3 -m tirax map TABLES MODEL [--region W/E/S/N] [--stations STATIONS.csv] -o map.png
+    python3 -m tirax field TABLES MODEL POINTS.csv [--depth KM] -o out.csv
 
 OUTDIR is a run's output folder (its text tables), its collection file grnfun.all or a
-NetCDF export of either. Errors are printed as one line "tirax: error: ..." with exit status 1.
+NetCDF export of either; TABLES the same (a folder gives its text tables and grnfun.all);
+MODEL a slip model of any format that ``slipmodel`` reads. Errors are printed as one line
+"tirax: error: ..." with exit status 1.
 """
 
 from __future__ import annotations
 
 import argparse
 import csv
+import math
 import os
 import sys
 
@@ -121,6 +130,187 @@ def cmd_slipmodel(a) -> None:
         print(f"wrote {a.output}")
 
 
+
+# ---- observation verbs ----------------------------------------------------------------------
+
+def _model(a):
+    from .slipmodels import read_slip_model
+    return read_slip_model(a.model)
+
+
+def _forward_kwargs(a) -> dict:
+    kw = {"out_of_range": a.out_of_range}
+    if a.patch_size is not None:
+        kw["patch_size"] = a.patch_size[0] if len(a.patch_size) == 1 else tuple(a.patch_size)
+    return kw
+
+
+def _km(v):
+    return None if v is None else float(v) * 1e3
+
+
+def _write_points(ds, a, variables, first, depth=False) -> None:
+    from .observe import write_csv, write_series_netcdf
+    if a.output.lower().endswith((".png", ".pdf", ".svg")) and "u_east" in ds:
+        from .plot import plot_series
+        _save(plot_series(ds, getattr(a, "names", None)), a.output)
+        return
+    if a.output.lower().endswith((".nc", ".nc4", ".netcdf")):
+        write_series_netcdf(ds[variables], a.output, origin=a.origin)
+    else:
+        write_csv(ds, a.output, variables, first=first, depth=depth)
+    print(f"wrote {a.output} ({ds.sizes['point']} {first}s x {ds.sizes['time']} times)")
+
+
+def cmd_gnss(a) -> None:
+    from .observe import DISPLACEMENT, gnss
+    from .points import read_stations
+    res = gnss(a.tables, _model(a), read_stations(a.stations), a.times, origin=a.origin,
+               **_forward_kwargs(a))
+    _write_points(res, a, list(DISPLACEMENT), "station")
+
+
+def _angle(text, what):
+    """A number of degrees, or a NetCDF grid file (``file.nc`` or ``file.nc?variable``) of
+    one angle per pixel."""
+    if text is None:
+        return None
+    try:
+        return float(text)
+    except ValueError:
+        pass
+    import xarray as xr
+    path, _, name = str(text).partition("?")
+    if not os.path.isfile(path):
+        raise ValueError(f"--{what} {text}: neither a number of degrees nor a grid file")
+    ds = xr.open_dataset(path)
+    names = [name] if name else [v for v in ds.data_vars if ds[v].ndim == 2]
+    if len(names) != 1 or names[0] not in ds:
+        raise ValueError(f"--{what} {text}: name the angle variable (file.nc?variable); the "
+                         f"file has {list(ds.data_vars)}")
+    return ds[names[0]].load()
+
+
+def _point_angles(path, a):
+    """Incidence, heading and LOS azimuth per point from the columns ``incidence``,
+    ``heading``, ``los_azimuth`` of the points file, where the options do not give them."""
+    from .points import csv_table, read_lines
+    _, names, body = csv_table(read_lines(path))
+    out = {}
+    for key in ("incidence", "heading", "los_azimuth"):
+        opt = getattr(a, key)
+        if key in names:
+            if opt is not None:
+                raise ValueError(f"{path}: the column {key} and the option --"
+                                 f"{key.replace('_', '-')} both give it; keep one")
+            col = names.index(key)
+            vals = []
+            for ln, cells in body:
+                try:
+                    vals.append(float(cells[col]))
+                except (ValueError, IndexError):
+                    raise ValueError(f"{path}, line {ln}: {key} is not a number") from None
+            out[key] = np.array(vals)
+        elif opt is not None:
+            out[key] = _angle(opt, key.replace("_", "-"))
+    return out
+
+
+def cmd_los(a) -> None:
+    from .observe import los
+    from .points import read_points
+    pts = read_points(a.points)
+    ang = _point_angles(a.points, a)
+    if "incidence" not in ang:
+        raise ValueError("the incidence angle is needed: --incidence DEG or a column "
+                         "incidence in the points file")
+    res = los(a.tables, _model(a), pts, ang["incidence"], ang.get("heading"),
+              ang.get("los_azimuth"), looking=a.looking, times=a.times, dates=a.dates,
+              origin=a.origin, **_forward_kwargs(a))
+    _write_points(res, a, ["los"], "point")
+    if a.dates is not None:
+        print(f"  los_m is the change from {res.attrs['reference_time_days']:g} to "
+              f"{float(res['time'].values[0]):g} days after the event")
+
+
+def _grid(a, model, components):
+    from .observe import grid, parse_region
+    return grid(a.tables, model, parse_region(a.region), a.spacing, depth=_km(a.depth),
+                components=components, times=a.times, dates=a.dates, origin=a.origin,
+                incidence=_angle(a.incidence, "incidence"), heading=_angle(a.heading, "heading"),
+                los_azimuth=_angle(a.los_azimuth, "los-azimuth"), looking=a.looking,
+                **_forward_kwargs(a))
+
+
+def cmd_grid(a) -> None:
+    from .cfgrid import write_grid
+    g = _grid(a, _model(a), a.components)
+    write_grid(g, a.output)
+    dims = [d for d in g.dims if d != "time"]
+    print(f"wrote {a.output} ({' x '.join(f'{g.sizes[d]} {d}' for d in dims)} x "
+          f"{g.sizes['time']} times: {', '.join(g.data_vars)})")
+
+
+def default_region(model, tables, margin_km=None):
+    """A region around the fault: its surface projection widened by its own size (at least
+    20 km), as far as every node stays within the tables' largest distance of every
+    patch."""
+    from .forward import receiver_sites
+    from .plot import patch_outlines
+    rings = patch_outlines(model)
+    x0, x1 = float(rings[..., 0].min()), float(rings[..., 0].max())
+    y0, y1 = float(rings[..., 1].min()), float(rings[..., 1].max())
+    rmax = float(receiver_sites(tables)[0].data["r"].max()) / 1e3
+    geographic = model.attrs.get("frame") == "geographic"
+    to_km_x = 111.32 * np.cos(np.radians(0.5 * (y0 + y1))) if geographic else 1.0
+    to_km_y = 110.57 if geographic else 1.0
+    size = max((x1 - x0) * to_km_x, (y1 - y0) * to_km_y)
+    m = margin_km if margin_km is not None else max(size, 20.0)
+    # a corner of the region lies hypot(size + m, size + m) from the farthest patch at most
+    m = min(m, 0.95 * rmax / math.sqrt(2.0) - size)
+    if m <= 0:
+        raise ValueError(f"the tables reach {rmax:g} km, too little for a map around this "
+                         f"fault ({size:.3g} km): give --region")
+    return (x0 - m / to_km_x, x1 + m / to_km_x, y0 - m / to_km_y, y1 + m / to_km_y)
+
+
+def cmd_map(a) -> None:
+    from .observe import gnss, select_times
+    from .plot import plot_map
+    from .points import read_stations
+    model = _model(a)
+    if a.region is None:
+        a.region = "/".join(f"{v:.6g}" for v in default_region(model, a.tables))
+    if a.spacing is None:
+        from .observe import parse_region
+        w, e, s, n = parse_region(a.region)
+        extent = max(e - w, n - s) * (111.0 if model.attrs.get("frame") == "geographic"
+                                      else 1.0)
+        a.spacing = extent / 80.0
+    component = a.component or ("los" if a.incidence is not None else "up")
+    if a.times is None and a.time is not None:
+        a.times = [a.time]
+    g = _grid(a, model, "displacement" if component in ("east", "north", "up", "los")
+              else [component])
+    stations = None
+    if a.stations:
+        st = read_stations(a.stations)
+        series = gnss(a.tables, model, st, **_forward_kwargs(a))
+        series = select_times(series, a.times, a.dates, a.origin).isel(time=-1)
+        stations = series
+    fig = plot_map(g, component, None, patches=model, stations=stations, wrap=a.wrap)
+    _save(fig, a.output)
+
+
+def cmd_field(a) -> None:
+    from .forward import COMPONENTS
+    from .observe import field
+    from .points import read_points
+    res = field(a.tables, _model(a), read_points(a.points), depth=_km(a.depth),
+                components=a.components, times=a.times, origin=a.origin, **_forward_kwargs(a))
+    _write_points(res, a, [c for c in COMPONENTS if c in res], "point", depth=True)
+
+
 def main(argv=None) -> int:
     p = argparse.ArgumentParser(prog="python3 -m tirax",
                                 description="Read, export, plot and sum TIRAX tables.")
@@ -166,6 +356,102 @@ def main(argv=None) -> int:
                    help="what the rows' coordinates give (fsp, param), overriding the file")
     s.add_argument("-o", "--output", help="write the canonical patch table as CSV")
     s.set_defaults(func=cmd_slipmodel)
+
+    def common(q, times=True):
+        q.add_argument("tables", help="a run's output folder, its grnfun.all or a NetCDF "
+                                      "export")
+        q.add_argument("model", help="slip model (fsp, param, GeoJSON, patch CSV, fault "
+                                     "JSON; recognised by content)")
+        if times:
+            q.add_argument("--times", nargs="+", metavar="T",
+                           help="times: days after the event, or dates with --origin "
+                                "(default: the tables' times); linear between samples")
+        q.add_argument("--origin", help="origin time of the event, e.g. 2011-03-11T05:46:24 "
+                                        "(for dates, and the NetCDF time axis)")
+        q.add_argument("--out-of-range", choices=["raise", "nan"], default="raise",
+                       help="points beyond the tables' distances: an error (default) or NaN")
+        q.add_argument("--patch-size", type=float, nargs="+", metavar="M",
+                       help="point-source size of the tables' part [m] (one value, or along "
+                            "strike and down dip; 0: one per patch)")
+
+    def geometry(q):
+        q.add_argument("--incidence", help="incidence angle [deg from the vertical], or a "
+                                           "grid file (file.nc?variable) per pixel")
+        side = q.add_mutually_exclusive_group()
+        side.add_argument("--heading", help="satellite heading [deg clockwise from north]")
+        side.add_argument("--los-azimuth", dest="los_azimuth",
+                          help="azimuth from the ground towards the satellite [deg clockwise "
+                               "from north]")
+        q.add_argument("--looking", choices=["right", "left"], default="right",
+                       help="side the radar looks to (with --heading; default right)")
+
+    q = sub.add_parser("gnss", help="GNSS time series at stations (CSV or NetCDF)")
+    common(q)
+    q.add_argument("stations", help="CSV with name, lon, lat")
+    q.add_argument("--names", nargs="+", help="the stations drawn in a .png (default the "
+                                              "first eight)")
+    q.add_argument("-o", "--output", required=True,
+                   help="CSV (station, lon, lat, time_days, east_m, north_m, up_m), .nc, or "
+                        ".png (the series drawn)")
+    q.set_defaults(func=cmd_gnss)
+
+    q = sub.add_parser("los", help="line-of-sight displacement at points (InSAR)")
+    common(q)
+    q.add_argument("points", help="CSV with name, lon, lat (or name, north_m, east_m); "
+                                  "optional columns incidence, heading or los_azimuth")
+    geometry(q)
+    q.add_argument("--dates", nargs=2, metavar=("D1", "D2"),
+                   help="the LOS change from D1 to D2 (days or dates): an interferogram")
+    q.add_argument("-o", "--output", required=True,
+                   help="CSV (point, lon, lat, time_days, los_m) or .nc")
+    q.set_defaults(func=cmd_los)
+
+    q = sub.add_parser("grid", help="components on a regular grid as CF NetCDF (GMT reads it)")
+    common(q)
+    q.add_argument("--region", required=True, help="W/E/S/N: degrees, or km of the local "
+                                                   "frame of a model in north/east")
+    q.add_argument("--spacing", type=float, required=True, help="node spacing [km]")
+    q.add_argument("--depth", type=float, help="depth of the grid [km] (default the surface)")
+    q.add_argument("--components", nargs="+", default=["displacement"],
+                   help="groups or names (default displacement)")
+    geometry(q)
+    q.add_argument("--dates", nargs=2, metavar=("D1", "D2"),
+                   help="the change from D1 to D2 (days or dates)")
+    q.add_argument("-o", "--output", required=True, help="NetCDF file")
+    q.set_defaults(func=cmd_grid)
+
+    q = sub.add_parser("map", help="a map PNG: a component, the fault's patches coloured by "
+                                   "slip, stations and their horizontal displacements")
+    common(q, times=False)
+    q.add_argument("--component", help="east, north, up (default), los (with --incidence), "
+                                       "or another component of the summation")
+    q.add_argument("--time", type=float, help="days after the event (default the tables' "
+                                              "last time)")
+    q.add_argument("--dates", nargs=2, metavar=("D1", "D2"),
+                   help="the change from D1 to D2 (days or dates)")
+    q.add_argument("--region", help="W/E/S/N (default: around the fault)")
+    q.add_argument("--spacing", type=float, help="node spacing [km] (default: 80 nodes "
+                                                 "across)")
+    q.add_argument("--depth", type=float, help="depth of the map [km] (default the surface)")
+    q.add_argument("--stations", help="CSV with name, lon, lat: drawn with their horizontal "
+                                      "displacement")
+    geometry(q)
+    q.add_argument("--wrap", type=float, help="draw the field modulo this value [m], as "
+                                              "fringes")
+    q.add_argument("-o", "--output", required=True, help="image file (.png)")
+    q.set_defaults(func=cmd_map, times=None)
+
+    q = sub.add_parser("field", help="every component at points (CSV or NetCDF)")
+    common(q)
+    q.add_argument("points", help="CSV with name, lon, lat (or name, north_m, east_m)")
+    q.add_argument("--depth", type=float, help="receiver depth [km] (default the surface, "
+                                               "or the points' depth_km)")
+    q.add_argument("--components", nargs="+", help="groups or names (default all that the "
+                                                   "tables allow)")
+    q.add_argument("-o", "--output", required=True,
+                   help="CSV (point, lon, lat, depth_km, time_days, one column per "
+                        "component) or .nc")
+    q.set_defaults(func=cmd_field)
 
     a = p.parse_args(argv)
     try:

@@ -129,6 +129,10 @@ def grid_dataset(fields: dict, x, y, time_days, *, frame: str = "geographic", de
         a.update(extra.get(name, {}))
         if "units" not in a:
             raise ValueError(f"{name}: no units (give them in field_attrs)")
+        if np.any(np.isfinite(values)):
+            # the range over every time (CF); GMT shows it as the header's z range, -M scans
+            # the selected layer
+            a["actual_range"] = [float(np.nanmin(values)), float(np.nanmax(values))]
         ds[name] = (("time", yname, xname), values, a)
     ds.attrs.update({"Conventions": "CF-1.8", "history": "written by the tirax Python toolkit",
                      "frame": ("longitude, latitude on WGS84" if frame == "geographic" else

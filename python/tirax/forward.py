@@ -408,11 +408,12 @@ def _table_part(tab: _Tables, outputs, pot, kz, jr, theta, alpha):
     return out
 
 
-def _halfspace_part(site, pt, r, theta, alpha, derivatives):
+def _halfspace_part(site, pt, r, theta, alpha, derivatives, per_patch=False):
     """Sum over the patches of their exact rectangles at the chunk's points (r, theta,
     alpha: (patch, point)), turned into each point's east/north/up. Returns u (3, m), the
     gradient G[i, j] = d u_i / d x_j (3, 3, m) or None, and the (patch, point) mask of
-    points on an edge of a patch."""
+    points on an edge of a patch. With ``per_patch`` every patch apart: u (3, patch, m)
+    and G (3, 3, patch, m)."""
     strike, dip, depth, length, width, rake, slip = (
         pt[v].values.astype(float)[:, None]
         for v in ("strike", "dip", "depth", "length", "width", "rake", "slip"))
@@ -440,8 +441,10 @@ def _halfspace_part(site, pt, r, theta, alpha, derivatives):
         Gl = np.array([[U[3], U[6], U[9]], [U[4], U[7], U[10]], [U[5], U[8], U[11]]])
         R = np.zeros((3, 3) + x.shape)
         R[0, 0], R[0, 1], R[1, 0], R[1, 1], R[2, 2] = sps, -cps, cps, sps, 1.0
-        G = np.einsum("ai...,ij...,bj...->ab...", R, Gl, R, optimize=True).sum(axis=2)
-    return u.sum(axis=1), G, iret == 1
+        G = np.einsum("ai...,ij...,bj...->ab...", R, Gl, R, optimize=True)
+        if not per_patch:
+            G = G.sum(axis=2)
+    return (u if per_patch else u.sum(axis=1)), G, iret == 1
 
 
 def _shift(series: np.ndarray, time: np.ndarray, t0: float, relaxed_last: bool):
@@ -587,58 +590,11 @@ def forward(tables, patches, points, components=None, depth=None, out_of_range="
         hold, components the tables at a depth do not hold, tables without numbers (NaN)
         where the sum needs them, patches and points in different frames.
     """
-    if out_of_range not in ("raise", "nan"):
-        raise ValueError("out_of_range must be 'raise' or 'nan'")
-    sites = receiver_sites(tables)
-    pts = _as_points(points)
-    pt = _as_patches(patches)
-    frame = pts.attrs["frame"]
-    if pt.attrs["frame"] != frame:
-        raise ValueError(f"the patches are in the {pt.attrs['frame']} frame and the points in "
-                         f"the {frame} frame; give both in one frame")
-    npt = pts.sizes["point"]
-    pdepth, site_of = _point_sites(pts, sites, depth)
-    used_sites = sorted(set(site_of.tolist()))
-    wanted = _available(_resolve_components(components), components is None, sites,
-                        used_sites)
-    times = [sites[k].data["time"].values for k in used_sites]
-    if any(t.shape != times[0].shape or np.any(t != times[0]) for t in times):
-        raise ValueError("the tables of the points' depths have different times")
-    needed = sorted({t for c in wanted for t in NEEDS[_GROUP_OF[c]]})
-    tabs = {k: _Tables(sites[k], needed) for k in used_sites}
-    tab0 = tabs[used_sites[0]]
-    time = tab0.time
-
-    # ---- the patches, and the point sources that stand for them in the tables' part ----
-    _check_patches(pt)
-    if patch_size is None:
-        size = default_patch_size(sites[used_sites[0]].data)
-    elif np.ndim(patch_size) == 0:
-        size = (float(patch_size),) * 2
-    else:
-        size = tuple(float(v) for v in patch_size)
-    if size[0] == 0 or size[1] == 0:
-        src = pt.assign(parent=("patch", np.arange(pt.sizes["patch"])))
-    else:
-        src = subdivide(pt, *size)
-    _check_source_depths(tab0, src, pt)
-    for tab in tabs.values():
-        _check_finite(tab, src, wanted)
-    t_start = pt["start_time"].values * DAY if "start_time" in pt else np.zeros(pt.sizes["patch"])
-    if np.any(t_start < 0) or np.any(~np.isfinite(t_start)):
-        raise ValueError("patch table: start_time must be finite and >= 0")
-    groups = [(t0, np.flatnonzero(t_start[src["parent"].values] == t0),
-               np.flatnonzero(t_start == t0)) for t0 in np.unique(t_start)]
-
-    # ---- every point against every point source before anything is summed ----
-    want_grad = any(_GROUP_OF[c] in ("tilt", "strain", "stress", "rotation") for c in wanted)
-    nsrc = src.sizes["patch"]
-    ncols_max = 3 * 3 * min(tab0.zs.size, 2 * nsrc) * tab0.r.size
-    m_chunk = int(chunk_size) if chunk_size else max(1, min(
-        4_000_000 // max(1, ncols_max), 400_000 // max(1, nsrc),
-        (50_000 if want_grad else 200_000) // max(1, pt.sizes["patch"])))
-    geometry = _Geometry(frame, src, pt, pts, m_chunk)
-    outside = _check_distances(geometry, tab0, pts, src, out_of_range)
+    s = _prepare(tables, patches, points, components, depth, out_of_range, patch_size,
+                 chunk_size, _forward_chunk)
+    sites, pts, pt, wanted, time = s.sites, s.pts, s.pt, s.wanted, s.time
+    npt, m_chunk, site_of, used_sites = s.npt, s.m_chunk, s.site_of, s.used_sites
+    tabs, src, groups, geometry, want_grad = s.tabs, s.src, s.groups, s.geometry, s.want_grad
 
     # ---- the sum, point chunk by point chunk ----
     result = {c: np.full((npt, time.size), np.nan) for c in wanted}
@@ -686,8 +642,104 @@ def forward(tables, patches, points, components=None, depth=None, out_of_range="
                       f"{_patch_label(pt, j)}); move such points off the trace for the value "
                       "on one side", FaultEdgeWarning, stacklevel=2)
     for c in wanted:
-        result[c][outside | on_edge] = np.nan
-    return _dataset(result, wanted, pts, pdepth, time, sites, used_sites, pt, frame)
+        result[c][s.outside | on_edge] = np.nan
+    return _dataset(result, wanted, pts, s.pdepth, time, sites, used_sites, pt, s.frame)
+
+
+@dataclass
+class _Setup:
+    """Everything a summation needs once its inputs are checked: the receiver sites and
+    their tables, the points and patches, the point sources of the tables' part (``src``,
+    with ``parent``), the groups of equal start time, the chunked geometry and the points
+    out of range."""
+
+    sites: list
+    pts: xr.Dataset
+    pt: xr.Dataset
+    frame: str
+    npt: int
+    pdepth: np.ndarray
+    site_of: np.ndarray
+    used_sites: list
+    wanted: list
+    tabs: dict
+    time: np.ndarray
+    src: xr.Dataset
+    groups: list
+    m_chunk: int
+    geometry: "_Geometry"
+    outside: np.ndarray
+    want_grad: bool
+
+
+def _forward_chunk(nsrc, npatch, tab0, want_grad):
+    """Points per chunk of :func:`forward`: its dense interpolation matrix (points x table
+    nodes) near 32 MB, the pair arrays of point sources and of rectangles bounded."""
+    ncols_max = 3 * 3 * min(tab0.zs.size, 2 * nsrc) * tab0.r.size
+    return max(1, min(4_000_000 // max(1, ncols_max), 400_000 // max(1, nsrc),
+                      (50_000 if want_grad else 200_000) // max(1, npatch)))
+
+
+def _prepare(tables, patches, points, components, depth, out_of_range, patch_size,
+             chunk_size, chunk_rule) -> _Setup:
+    """The checks and the set-up shared by :func:`forward` and the Green's-function
+    matrices: everything is checked before anything is summed (see :func:`forward` for the
+    arguments; ``chunk_rule(nsrc, npatch, tab0, want_grad)`` gives the points per chunk)."""
+    if out_of_range not in ("raise", "nan"):
+        raise ValueError("out_of_range must be 'raise' or 'nan'")
+    sites = receiver_sites(tables)
+    pts = _as_points(points)
+    pt = _as_patches(patches)
+    frame = pts.attrs["frame"]
+    if pt.attrs["frame"] != frame:
+        raise ValueError(f"the patches are in the {pt.attrs['frame']} frame and the points in "
+                         f"the {frame} frame; give both in one frame")
+    npt = pts.sizes["point"]
+    pdepth, site_of = _point_sites(pts, sites, depth)
+    used_sites = sorted(set(site_of.tolist()))
+    wanted = _available(_resolve_components(components), components is None, sites,
+                        used_sites)
+    times = [sites[k].data["time"].values for k in used_sites]
+    if any(t.shape != times[0].shape or np.any(t != times[0]) for t in times):
+        raise ValueError("the tables of the points' depths have different times")
+    needed = sorted({t for c in wanted for t in NEEDS[_GROUP_OF[c]]})
+    tabs = {k: _Tables(sites[k], needed) for k in used_sites}
+    tab0 = tabs[used_sites[0]]
+    time = tab0.time
+
+    # ---- the patches, and the point sources that stand for them in the tables' part ----
+    _check_patches(pt)
+    if patch_size is None:
+        size = default_patch_size(sites[used_sites[0]].data)
+    elif np.ndim(patch_size) == 0:
+        size = (float(patch_size),) * 2
+    else:
+        size = tuple(float(v) for v in patch_size)
+    if size[0] == 0 or size[1] == 0:
+        src = pt.assign(parent=("patch", np.arange(pt.sizes["patch"])))
+    else:
+        src = subdivide(pt, *size)
+    _check_source_depths(tab0, src, pt)
+    for tab in tabs.values():
+        _check_finite(tab, src, wanted)
+    t_start = pt["start_time"].values * DAY if "start_time" in pt else np.zeros(pt.sizes["patch"])
+    if np.any(t_start < 0) or np.any(~np.isfinite(t_start)):
+        raise ValueError("patch table: start_time must be finite and >= 0")
+    groups = [(t0, np.flatnonzero(t_start[src["parent"].values] == t0),
+               np.flatnonzero(t_start == t0)) for t0 in np.unique(t_start)]
+
+    # ---- every point against every point source before anything is summed ----
+    want_grad = any(_GROUP_OF[c] in ("tilt", "strain", "stress", "rotation") for c in wanted)
+    nsrc = src.sizes["patch"]
+    m_chunk = int(chunk_size) if chunk_size else chunk_rule(nsrc, pt.sizes["patch"], tab0,
+                                                            want_grad)
+    geometry = _Geometry(frame, src, pt, pts, m_chunk)
+    outside = _check_distances(geometry, tab0, pts, src, out_of_range)
+
+    return _Setup(sites=sites, pts=pts, pt=pt, frame=frame, npt=npt, pdepth=pdepth,
+                  site_of=site_of, used_sites=used_sites, wanted=wanted, tabs=tabs, time=time,
+                  src=src, groups=groups, m_chunk=m_chunk, geometry=geometry, outside=outside,
+                  want_grad=want_grad)
 
 
 def _point_sites(pts, sites, depth):
@@ -811,7 +863,7 @@ def _check_distances(geometry, tab, pts, src, out_of_range):
     if out_of_range == "raise":
         raise ValueError(text + f" ({int(outside.sum())} of {npt} points are out of range)")
     warnings.warn(f"{int(outside.sum())} of {npt} points are out of range and set to NaN; "
-                  f"the first: {text}", OutOfRangeWarning, stacklevel=3)
+                  f"the first: {text}", OutOfRangeWarning, stacklevel=4)
     return outside
 
 
