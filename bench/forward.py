@@ -59,9 +59,9 @@ def synthetic_tables(nr=201, r2=300e3, nzs=25, nt=61):
     return xr.Dataset(data, coords=coords, attrs={"input_file": "synthetic"})
 
 
-def model(frame: str, n_along=20, n_down=20):
-    """A 40 km x 20 km thrust dipping 30 degrees from 1 km depth, variable slip and rake."""
-    L, W, dip, strike = 40e3, 20e3, 30.0, 20.0
+def model(frame: str, n_along=20, n_down=20, L=40e3, W=20e3, dip=30.0, strike=20.0):
+    """A 40 km x 20 km thrust dipping 30 degrees from 1 km depth, variable slip and rake (or
+    another size, dip and strike)."""
     dl, dw = L / n_along, W / n_down
     a = (-L / 2 + (np.arange(n_along) + 0.5) * dl)[:, None]
     d = ((np.arange(n_down) + 0.5) * dw)[None, :]

@@ -67,6 +67,12 @@ RUNS = {
     # receivers at the surface, or at 1.9, 2.0 and 2.1 km (the text tables hold 1.9 km)
     "layered": ("0.0 0.0 1.0 1", "31 5.0 20.0 1.0", "3 5.0 9.0", "1 1.0", _LAYERED),
     "layered_depth": ("1.9 2.1 0.1 1", "31 5.0 20.0 1.0", "3 5.0 9.0", "1 1.0", _LAYERED),
+    # receivers every 250 m from 3 to 5 km across the interface at 4 km of the twolayer
+    # model (a soft layer over a stiffer half-space), coseismic only, sources at 6, 8, 10 km
+    "interface": ("3.0 5.0 0.25 1", "31 0.0 30.0 1.0", "3 6.0 10.0", "1 1.0",
+                  ["1 0.0 5.80 3.35 2700.0 0.0 0.0 1.0",
+                   "2 4.0 5.80 3.35 2700.0 0.0 0.0 1.0",
+                   "3 4.0 6.90 3.95 3000.0 0.0 0.0 1.0"]),
 }
 #: runs with gravity (the others have the gravity factor 0) and program options
 GRAVITY = {"tiny", "layered", "layered_depth"}

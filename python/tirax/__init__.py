@@ -31,9 +31,12 @@ try:  # the finite-fault and plotting parts are optional at import time of the r
     from .fault import Fault, fault_displacement  # noqa: F401
     from .forward import (FaultEdgeWarning, OutOfRangeWarning, forward,  # noqa: F401
                           receiver_sites)
-    from . import observe  # noqa: F401  (gnss, los, grid, field: tirax.observe.*)
+    # tirax.observe (gnss, los, grid, field), tirax.coulomb, tirax.history, tirax.greens,
+    # tirax.depths
+    from . import coulomb, depths, greens, history, observe  # noqa: F401
     __all__ += ["Fault", "fault_displacement", "forward", "receiver_sites",
-                "OutOfRangeWarning", "FaultEdgeWarning", "observe"]
+                "OutOfRangeWarning", "FaultEdgeWarning", "observe", "coulomb", "history",
+                "greens", "depths"]
 except ImportError:  # pragma: no cover - only while the package is being assembled
     pass
 

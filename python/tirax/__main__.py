@@ -11,6 +11,9 @@
     python3 -m tirax grid TABLES MODEL --region W/E/S/N --spacing KM [--depth KM] -o out.nc
     python3 -m tirax map TABLES MODEL [--region W/E/S/N] [--stations STATIONS.csv] -o map.png
     python3 -m tirax field TABLES MODEL POINTS.csv [--depth KM] -o out.csv
+    python3 -m tirax coulomb TABLES MODEL RECEIVERS.csv --friction MU [--skempton B] -o out.csv
+    python3 -m tirax greens TABLES MODEL [--stations S.csv] [--insar P.csv --incidence DEG
+                     --heading DEG] [--receivers R.csv --friction MU] -o G.nc
 
 OUTDIR is a run's output folder (its text tables), its collection file grnfun.all or a
 NetCDF export of either; TABLES the same (a folder gives its text tables and grnfun.all);
@@ -133,9 +136,18 @@ def cmd_slipmodel(a) -> None:
 
 # ---- observation verbs ----------------------------------------------------------------------
 
-def _model(a):
+def _model(a, history=True):
+    """The slip model of the command line, with its slip history (--history) unless
+    ``history`` is False."""
     from .slipmodels import read_slip_model
-    return read_slip_model(a.model)
+    model = read_slip_model(a.model)
+    if history and getattr(a, "history", None):
+        from .history import apply_history, read_history
+        model = apply_history(model, read_history(a.history, model),
+                              include_model=not a.history_only)
+    elif getattr(a, "history_only", False):
+        raise ValueError("--history-only needs --history FILE")
+    return model
 
 
 def _forward_kwargs(a) -> dict:
@@ -153,7 +165,12 @@ def _write_points(ds, a, variables, first, depth=False) -> None:
     from .observe import write_csv, write_series_netcdf
     if a.output.lower().endswith((".png", ".pdf", ".svg")) and "u_east" in ds:
         from .plot import plot_series
-        _save(plot_series(ds, getattr(a, "names", None)), a.output)
+        title = None
+        if getattr(a, "history", None):
+            what = "the slip history alone" if a.history_only else \
+                "the model's slip and its slip history"
+            title = f"displacement since before the event: {what} ({os.path.basename(a.history)})"
+        _save(plot_series(ds, getattr(a, "names", None), title=title), a.output)
         return
     if a.output.lower().endswith((".nc", ".nc4", ".netcdf")):
         write_series_netcdf(ds[variables], a.output, origin=a.origin)
@@ -164,8 +181,8 @@ def _write_points(ds, a, variables, first, depth=False) -> None:
 
 def cmd_gnss(a) -> None:
     from .observe import DISPLACEMENT, gnss
-    from .points import read_stations
-    res = gnss(a.tables, _model(a), read_stations(a.stations), a.times, origin=a.origin,
+    from .points import read_points
+    res = gnss(a.tables, _model(a), read_points(a.stations), a.times, origin=a.origin,
                **_forward_kwargs(a))
     _write_points(res, a, list(DISPLACEMENT), "station")
 
@@ -239,7 +256,7 @@ def _grid(a, model, components):
                 components=components, times=a.times, dates=a.dates, origin=a.origin,
                 incidence=_angle(a.incidence, "incidence"), heading=_angle(a.heading, "heading"),
                 los_azimuth=_angle(a.los_azimuth, "los-azimuth"), looking=a.looking,
-                **_forward_kwargs(a))
+                interface=a.interface, **_forward_kwargs(a))
 
 
 def cmd_grid(a) -> None:
@@ -275,12 +292,13 @@ def default_region(model, tables, margin_km=None):
 
 
 def cmd_map(a) -> None:
-    from .observe import gnss, select_times
+    from .observe import _summed
     from .plot import plot_map
-    from .points import read_stations
+    from .points import read_points
+    shown = _model(a, history=False)               # drawn: the model's own patches
     model = _model(a)
     if a.region is None:
-        a.region = "/".join(f"{v:.6g}" for v in default_region(model, a.tables))
+        a.region = "/".join(f"{v:.6g}" for v in default_region(shown, a.tables))
     if a.spacing is None:
         from .observe import parse_region
         w, e, s, n = parse_region(a.region)
@@ -294,11 +312,10 @@ def cmd_map(a) -> None:
               else [component])
     stations = None
     if a.stations:
-        st = read_stations(a.stations)
-        series = gnss(a.tables, model, st, **_forward_kwargs(a))
-        series = select_times(series, a.times, a.dates, a.origin).isel(time=-1)
-        stations = series
-    fig = plot_map(g, component, None, patches=model, stations=stations, wrap=a.wrap)
+        st = read_points(a.stations)
+        stations = _summed(a.tables, model, st, a.times, a.dates, a.origin,
+                           components="displacement", **_forward_kwargs(a)).isel(time=-1)
+    fig = plot_map(g, component, None, patches=shown, stations=stations, wrap=a.wrap)
     _save(fig, a.output)
 
 
@@ -307,8 +324,114 @@ def cmd_field(a) -> None:
     from .observe import field
     from .points import read_points
     res = field(a.tables, _model(a), read_points(a.points), depth=_km(a.depth),
-                components=a.components, times=a.times, origin=a.origin, **_forward_kwargs(a))
+                components=a.components, times=a.times, origin=a.origin,
+                interface=a.interface, **_forward_kwargs(a))
     _write_points(res, a, [c for c in COMPONENTS if c in res], "point", depth=True)
+
+
+
+def _mechanism(text):
+    """"STRIKE/DIP/RAKE" -> three floats (or None)."""
+    if text is None:
+        return None
+    try:
+        vals = [float(v) for v in str(text).split("/")]
+    except ValueError:
+        vals = []
+    if len(vals) != 3:
+        raise ValueError(f"--mechanism {text}: expected STRIKE/DIP/RAKE in degrees, e.g. "
+                         "290/90/180")
+    return tuple(vals)
+
+
+def cmd_coulomb(a) -> None:
+    from .coulomb import coulomb, coulomb_grid, receivers_from_model
+    from .points import read_receivers
+    given = [a.receivers is not None, a.region is not None, a.receiver_fault is not None]
+    if sum(given) != 1:
+        raise ValueError("give the receivers one way: a CSV file (name, lon, lat, depth_km, "
+                         "strike, dip, rake), a grid (--region, --spacing, --depth, "
+                         "--mechanism) or --receiver-fault FILE")
+    model, drawn = _model(a), _model(a, history=False)
+    mech = _mechanism(a.mechanism)
+    kw = dict(skempton=a.skempton, interface=a.interface, times=a.times, dates=a.dates,
+              origin=a.origin, **_forward_kwargs(a))
+    out = a.output.lower()
+    if a.region is not None:
+        from .observe import parse_region
+        if a.spacing is None or a.depth is None or mech is None:
+            raise ValueError("a receiver grid needs --spacing KM, --depth KM and --mechanism "
+                             "STRIKE/DIP/RAKE")
+        g = coulomb_grid(a.tables, model, parse_region(a.region), a.spacing, a.depth * 1e3,
+                         mech, a.friction, **kw)
+        if out.endswith((".png", ".pdf", ".svg")):
+            from .plot import plot_maps
+            times = g["time"].values if a.times is not None or g.sizes["time"] <= 3 else \
+                g["time"].values[[0, -1]]
+            _save(plot_maps(g, "dcfs", times, patches=drawn, vmax=a.vmax, percentile=90.0),
+                  a.output)
+            return
+        if not out.endswith((".nc", ".nc4", ".netcdf")):
+            raise ValueError(f"{a.output}: a receiver grid is written as NetCDF (.nc) or "
+                             "drawn (.png)")
+        from .cfgrid import write_grid
+        write_grid(g, a.output)
+        print(f"wrote {a.output} ({g.sizes['lat' if 'lat' in g.dims else 'y']} x "
+              f"{g.sizes['lon' if 'lon' in g.dims else 'x']} nodes x {g.sizes['time']} times)")
+        return
+    if a.receivers is not None:
+        rec = read_receivers(a.receivers)
+    else:
+        from .slipmodels import read_slip_model
+        rec = receivers_from_model(read_slip_model(a.receiver_fault))
+    res = coulomb(a.tables, model, rec, a.friction, mechanism=mech, **kw)
+    variables = ["normal", "shear", "dcfs"]
+    if out.endswith((".nc", ".nc4", ".netcdf")) and "pore_pressure" in res:
+        variables.append("pore_pressure")
+    _write_points(res, a, variables, "receiver", depth=True)
+
+
+def cmd_greens(a) -> None:
+    from .greens import greens_matrix
+    from .points import read_points, read_receivers
+    stations = read_points(a.stations) if a.stations else None
+    insar = ang = None
+    if a.insar:
+        insar = read_points(a.insar)
+        ang = _point_angles(a.insar, a)
+        if "incidence" not in ang:
+            raise ValueError("InSAR points need the incidence angle: --incidence DEG or a "
+                             "column incidence")
+    receivers = read_receivers(a.receivers) if a.receivers else None
+    ang = ang or {}
+    G = greens_matrix(a.tables, _model(a), stations=stations,
+                      gnss_components=a.gnss_components, insar=insar,
+                      incidence=ang.get("incidence"), heading=ang.get("heading"),
+                      los_azimuth=ang.get("los_azimuth"), looking=a.looking,
+                      receivers=receivers, friction=a.friction, skempton=a.skempton,
+                      mechanism=_mechanism(a.mechanism), interface=a.interface, path=a.output,
+                      out_of_range=a.out_of_range, patch_size=_forward_kwargs(a).get(
+                          "patch_size"), memory_mb=a.memory_mb, origin=a.origin)
+    sizes = G["G"].shape
+    G.close()
+    print(f"wrote {a.output} (G: {sizes[0]} observations x {sizes[1]} patches x 2 slip "
+          f"components x {sizes[3]} times)")
+
+
+def _joined_values(argv: list) -> list:
+    """``--region -8/8/-6/6`` as ``--region=-8/8/-6/6``: a value starting with a minus sign
+    would otherwise be taken for an option (a region west of Greenwich, a local frame)."""
+    out = []
+    i = 0
+    while i < len(argv):
+        if argv[i] in ("--region", "--mechanism") and i + 1 < len(argv) and \
+                argv[i + 1].startswith("-") and "/" in argv[i + 1]:
+            out.append(f"{argv[i]}={argv[i + 1]}")
+            i += 2
+            continue
+        out.append(argv[i])
+        i += 1
+    return out
 
 
 def main(argv=None) -> int:
@@ -357,7 +480,7 @@ def main(argv=None) -> int:
     s.add_argument("-o", "--output", help="write the canonical patch table as CSV")
     s.set_defaults(func=cmd_slipmodel)
 
-    def common(q, times=True):
+    def common(q, times=True, history=True):
         q.add_argument("tables", help="a run's output folder, its grnfun.all or a NetCDF "
                                       "export")
         q.add_argument("model", help="slip model (fsp, param, GeoJSON, patch CSV, fault "
@@ -373,6 +496,19 @@ def main(argv=None) -> int:
         q.add_argument("--patch-size", type=float, nargs="+", metavar="M",
                        help="point-source size of the tables' part [m] (one value, or along "
                             "strike and down dip; 0: one per patch)")
+        if history:
+            q.add_argument("--history", help="slip history CSV (patch, time_days, "
+                                             "slip_increment_m[, rake]) added to the model's "
+                                             "slip")
+            q.add_argument("--history-only", action="store_true",
+                           help="the history's slip alone (the model gives the geometry)")
+
+    def at_depth(q):
+        q.add_argument("--depth", type=float, help="depth [km] (default the surface); "
+                                                   "between the tables' receiver depths of "
+                                                   "one layer interpolated")
+        q.add_argument("--interface", choices=["above", "below"],
+                       help="the side taken by a depth exactly on a layer interface")
 
     def geometry(q):
         q.add_argument("--incidence", help="incidence angle [deg from the vertical], or a "
@@ -387,7 +523,7 @@ def main(argv=None) -> int:
 
     q = sub.add_parser("gnss", help="GNSS time series at stations (CSV or NetCDF)")
     common(q)
-    q.add_argument("stations", help="CSV with name, lon, lat")
+    q.add_argument("stations", help="CSV with name, lon, lat (or name, north_m, east_m)")
     q.add_argument("--names", nargs="+", help="the stations drawn in a .png (default the "
                                               "first eight)")
     q.add_argument("-o", "--output", required=True,
@@ -411,7 +547,7 @@ def main(argv=None) -> int:
     q.add_argument("--region", required=True, help="W/E/S/N: degrees, or km of the local "
                                                    "frame of a model in north/east")
     q.add_argument("--spacing", type=float, required=True, help="node spacing [km]")
-    q.add_argument("--depth", type=float, help="depth of the grid [km] (default the surface)")
+    at_depth(q)
     q.add_argument("--components", nargs="+", default=["displacement"],
                    help="groups or names (default displacement)")
     geometry(q)
@@ -432,7 +568,7 @@ def main(argv=None) -> int:
     q.add_argument("--region", help="W/E/S/N (default: around the fault)")
     q.add_argument("--spacing", type=float, help="node spacing [km] (default: 80 nodes "
                                                  "across)")
-    q.add_argument("--depth", type=float, help="depth of the map [km] (default the surface)")
+    at_depth(q)
     q.add_argument("--stations", help="CSV with name, lon, lat: drawn with their horizontal "
                                       "displacement")
     geometry(q)
@@ -443,9 +579,9 @@ def main(argv=None) -> int:
 
     q = sub.add_parser("field", help="every component at points (CSV or NetCDF)")
     common(q)
-    q.add_argument("points", help="CSV with name, lon, lat (or name, north_m, east_m)")
-    q.add_argument("--depth", type=float, help="receiver depth [km] (default the surface, "
-                                               "or the points' depth_km)")
+    q.add_argument("points", help="CSV with name, lon, lat (or name, north_m, east_m); "
+                                  "optional depth_km")
+    at_depth(q)
     q.add_argument("--components", nargs="+", help="groups or names (default all that the "
                                                    "tables allow)")
     q.add_argument("-o", "--output", required=True,
@@ -453,7 +589,54 @@ def main(argv=None) -> int:
                         "component) or .nc")
     q.set_defaults(func=cmd_field)
 
-    a = p.parse_args(argv)
+    q = sub.add_parser("coulomb", help="Coulomb failure stress change on receiver faults")
+    common(q, times=True)
+    q.add_argument("receivers", nargs="?", help="CSV with name, lon, lat, depth_km, strike, "
+                                                "dip, rake")
+    q.add_argument("--friction", type=float, required=True,
+                   help="effective friction coefficient (with --skempton: the friction)")
+    q.add_argument("--skempton", type=float, help="Skempton's coefficient B: the undrained "
+                                                  "form with the pore pressure change")
+    q.add_argument("--mechanism", help="STRIKE/DIP/RAKE of receivers that carry none (and of "
+                                       "a receiver grid)")
+    q.add_argument("--region", help="W/E/S/N: receivers on a grid (with --spacing, --depth, "
+                                    "--mechanism)")
+    q.add_argument("--spacing", type=float, help="grid spacing [km]")
+    at_depth(q)
+    q.add_argument("--vmax", type=float, help="colour scale limit of a map [Pa] (default "
+                                              "the 90th percentile of |dCFS|)")
+    q.add_argument("--receiver-fault", dest="receiver_fault",
+                   help="a slip-model file whose patches are the receivers (slip ignored)")
+    q.add_argument("--dates", nargs=2, metavar=("D1", "D2"),
+                   help="the change from D1 to D2 (days or dates)")
+    q.add_argument("-o", "--output", required=True,
+                   help="CSV (receiver, lon, lat, depth_km, time_days, normal_pa, shear_pa, "
+                        "dcfs_pa) or .nc; a grid: .nc or .png (maps at the first and last "
+                        "time, or at --times)")
+    q.set_defaults(func=cmd_coulomb)
+
+    q = sub.add_parser("greens", help="Green's-function matrix G[observation, patch, "
+                                      "slip_component, time] as NetCDF")
+    common(q, times=False, history=False)
+    q.add_argument("--stations", help="GNSS stations CSV (name, lon, lat)")
+    q.add_argument("--gnss-components", nargs="+", default=["east", "north", "up"],
+                   choices=["east", "north", "up"], help="default east north up")
+    q.add_argument("--insar", help="InSAR points CSV (name, lon, lat; optional incidence, "
+                                   "heading or los_azimuth)")
+    geometry(q)
+    q.add_argument("--receivers", help="receivers CSV (name, lon, lat, depth_km, strike, "
+                                       "dip, rake) for dCFS")
+    q.add_argument("--friction", type=float, help="friction of the receivers' dCFS")
+    q.add_argument("--skempton", type=float, help="Skempton's coefficient (undrained dCFS)")
+    q.add_argument("--mechanism", help="STRIKE/DIP/RAKE of receivers that carry none")
+    q.add_argument("--interface", choices=["above", "below"],
+                   help="the side taken by receivers exactly on a layer interface")
+    q.add_argument("--memory-mb", type=float, default=256.0,
+                   help="working memory per block of observations [MB] (default 256)")
+    q.add_argument("-o", "--output", required=True, help="NetCDF file")
+    q.set_defaults(func=cmd_greens)
+
+    a = p.parse_args(_joined_values(sys.argv[1:] if argv is None else list(argv)))
     try:
         a.func(a)
     except (OSError, ValueError) as err:

@@ -70,9 +70,11 @@ _TENSOR_INDEX = {"ee": (0, 0), "nn": (1, 1), "uu": (2, 2), "en": (0, 1), "eu": (
 _STRAIN = "strain in east/north/up, extension positive"
 _STRESS = "stress in east/north/up, tension positive"
 ATTRS = {
-    "u_east": dict(units="m", long_name="eastward displacement"),
-    "u_north": dict(units="m", long_name="northward displacement"),
-    "u_up": dict(units="m", long_name="upward displacement"),
+    "u_east": dict(units="m", long_name="eastward displacement",
+                   convention="positive to the east"),
+    "u_north": dict(units="m", long_name="northward displacement",
+                    convention="positive to the north"),
+    "u_up": dict(units="m", long_name="upward displacement", convention="positive upward"),
     "tilt_east": dict(units="rad", long_name="tilt towards east",
                       convention="-d(u_east)/dz with z down, plus d(geoid)/d(east) (the "
                                  "tables' tilt includes the geoid tilt); at the surface "
@@ -447,26 +449,81 @@ def _halfspace_part(site, pt, r, theta, alpha, derivatives, per_patch=False):
     return (u if per_patch else u.sum(axis=1)), G, iret == 1
 
 
-def _shift(series: np.ndarray, time: np.ndarray, t0: float, relaxed_last: bool):
-    """The total response of a slip that occurs at t0 instead of 0, on the same times:
-    zero before t0, the series at t - t0 (linear between samples) from t0 on."""
-    if t0 == 0.0:
-        return series
-    out = np.zeros_like(series)
-    for k, t in enumerate(time):
-        if relaxed_last and k == time.size - 1:
-            out[..., k] = series[..., k]               # the fully relaxed limit
+def _shift(series: np.ndarray, time: np.ndarray, t0: float, relaxed_last: bool,
+           out_times: np.ndarray | None = None):
+    """The total response of a slip that occurs at t0 instead of 0, at ``out_times`` (default
+    the tables' times): zero before t0, the series at t - t0 (linear between samples) from t0
+    on. With ``relaxed_last`` (two samples, the second the fully relaxed limit) only the times
+    0 and the last are meaningful. Returns the series and the estimated largest error of the
+    linear interpolation (:func:`interp_error`)."""
+    tout = time if out_times is None else out_times
+    if t0 == 0.0 and out_times is None:
+        return series, 0.0
+    tol = 1e-9 * max(1.0, float(time[-1]))
+    out = np.zeros(series.shape[:-1] + (tout.size,))
+    taus = tout - t0
+    for k, tau in enumerate(taus):
+        if tau < -tol:
             continue
-        tau = t - t0
-        if tau < 0:
+        if relaxed_last:
+            # the fully relaxed limit at the last time, the coseismic response at the onset
+            out[..., k] = series[..., -1] if tout[k] >= time[-1] - tol else series[..., 0]
             continue
         i = min(int(np.searchsorted(time, tau, side="right")) - 1, time.size - 1)
-        if i >= time.size - 1 or (relaxed_last and i >= time.size - 2):
+        if i >= time.size - 1:
             out[..., k] = series[..., i]
             continue
         w = (tau - time[i]) / (time[i + 1] - time[i])
         out[..., k] = (1 - w) * series[..., i] + w * series[..., i + 1]
-    return out
+    return out, interp_error(series, time, taus, taus < -tol, relaxed_last)
+
+
+def interp_error(v, tk, t, before, relaxed) -> float:
+    """Largest estimated error of the linear interpolation of the series ``v`` (..., time),
+    sampled at ``tk``, at the times ``t`` (those flagged ``before`` give 0): (t - t_k)(t_k+1 -
+    t)/2 times the second time derivative, taken as the larger of the second differences at
+    the interval's two end samples (where they exist). 0 when every t is a sample."""
+    if tk.size < 3 or relaxed:
+        return 0.0
+    h = np.diff(tk)
+    slope = np.diff(v, axis=-1) / h
+    curv = np.abs(2 * np.diff(slope, axis=-1) / (h[1:] + h[:-1]))
+    pad = np.full(v.shape[:-1] + (1,), np.nan)
+    curv = np.concatenate([pad, curv, pad], axis=-1)        # one value per sample
+    k = np.clip(np.searchsorted(tk, np.clip(t, tk[0], tk[-1]), side="right") - 1, 0,
+                tk.size - 2)
+    worst = 0.0
+    for j, tj in enumerate(t):
+        span = (tj - tk[k[j]]) * (tk[k[j] + 1] - tj) / 2
+        if before[j] or span <= 0:
+            continue
+        c = curv[..., k[j]:k[j] + 2]
+        if np.any(np.isfinite(c)):
+            worst = max(worst, float(np.nanmax(c)) * span)
+    return worst
+
+
+def output_times(days, time: np.ndarray) -> np.ndarray:
+    """Requested times [days after the event] in seconds, checked against the tables' times
+    (in seconds): nothing after the last sample; with two samples (the second the fully
+    relaxed limit) only 0 and the last time, or times before the event."""
+    t = np.atleast_1d(np.asarray(days, dtype=np.float64)) * DAY
+    if t.ndim != 1 or t.size == 0 or not np.all(np.isfinite(t)):
+        raise ValueError("times: one or more finite numbers of days")
+    tol = 1e-9 * max(1.0, float(time[-1]))
+    late = t > time[-1] + tol
+    if late.any():
+        raise ValueError(f"time {t[late][0] / DAY:.6g} days lies after the tables' last time "
+                         f"{time[-1] / DAY:.6g} days (nothing is extrapolated)")
+    if time.size == 1 and np.any(t > tol):
+        raise ValueError("the tables hold the coseismic response only (time 0)")
+    if time.size == 2:
+        between = (t > tol) & (np.abs(t - time[-1]) > tol)
+        if between.any():
+            raise ValueError(f"time {t[between][0] / DAY:.6g} days: the tables' second sample "
+                             "is the fully relaxed limit, not a time; only 0 and "
+                             f"{time[-1] / DAY:.6g} days (relaxed) can be given")
+    return t
 
 
 def default_patch_size(ds: xr.Dataset):
@@ -533,7 +590,7 @@ def subdivide(patches: xr.Dataset, along: float, down: float) -> xr.Dataset:
 
 
 def forward(tables, patches, points, components=None, depth=None, out_of_range="raise",
-            patch_size=None, chunk_size=None) -> xr.Dataset:
+            patch_size=None, chunk_size=None, times=None) -> xr.Dataset:
     """Every component of a slip model at points, at every time of the tables.
 
     Parameters
@@ -571,6 +628,11 @@ def forward(tables, patches, points, components=None, depth=None, out_of_range="
         the exact rectangle of the whole patch.
     chunk_size : int, optional
         Points per chunk (default: chosen to keep the work arrays near 64 MB).
+    times : sequence of float, optional
+        Output times [days after the event] instead of the tables' times: every slip's
+        response (shifted to its start time) linear between the tables' samples, 0 before
+        the event (and before a patch's start time); nothing after the last sample. Each
+        variable's attribute ``time_interpolation_error`` estimates the largest error.
 
     Returns
     -------
@@ -597,7 +659,10 @@ def forward(tables, patches, points, components=None, depth=None, out_of_range="
     tabs, src, groups, geometry, want_grad = s.tabs, s.src, s.groups, s.geometry, s.want_grad
 
     # ---- the sum, point chunk by point chunk ----
-    result = {c: np.full((npt, time.size), np.nan) for c in wanted}
+    tout = None if times is None else output_times(times, time)
+    nout = time.size if tout is None else tout.size
+    errors = {c: 0.0 for c in wanted}
+    result = {c: np.full((npt, nout), np.nan) for c in wanted}
     on_edge = np.zeros(npt, dtype=bool)
     first_edge = None
     table_outputs = [c for c in wanted if _GROUP_OF[c] not in ("strain", "stress")]
@@ -613,7 +678,7 @@ def forward(tables, patches, points, components=None, depth=None, out_of_range="
                 continue
             (r, theta, alpha), (rp, thp, alp) = (
                 tuple(g[:, sel] for g in geo) for geo in geometry.chunk(c0))
-            acc = {c: np.zeros((sel.size, time.size)) for c in wanted}
+            acc = {c: np.zeros((sel.size, nout)) for c in wanted}
             for t0, js, jp in groups:
                 tp = _table_part(tab, table_outputs, {key: v[js] for key, v in pot.items()},
                                  tuple(v[js] for v in kz_all), tab.distance_nodes(r[js]),
@@ -629,10 +694,13 @@ def forward(tables, patches, points, components=None, depth=None, out_of_range="
                         first_edge = (int(c0 + sel[i]), int(jp[j]))
                 part = _combine(site, wanted, tp, u, G)
                 for c in wanted:
-                    acc[c] += _shift(part[c], time, t0, time.size == 2)
+                    shifted, err = _shift(part[c], time, t0, time.size == 2, tout)
+                    acc[c] += shifted
+                    errors[c] += err
             for c in wanted:
                 result[c][c0 + sel] = acc[c]
-    _strain_of_viscoelastic_layers(result, wanted, sites, used_sites, site_of, time.size)
+    _strain_of_viscoelastic_layers(result, wanted, sites, used_sites, site_of, time.size,
+                                   tout)
     if first_edge is not None:
         i, j = first_edge
         warnings.warn(f"{int(on_edge.sum())} of {npt} points lie on an edge of a patch (the "
@@ -643,7 +711,16 @@ def forward(tables, patches, points, components=None, depth=None, out_of_range="
                       "on one side", FaultEdgeWarning, stacklevel=2)
     for c in wanted:
         result[c][s.outside | on_edge] = np.nan
-    return _dataset(result, wanted, pts, s.pdepth, time, sites, used_sites, pt, s.frame)
+    res = _dataset(result, wanted, pts, s.pdepth, time if tout is None else tout, sites,
+                   used_sites, pt, s.frame)
+    res.attrs["fully_relaxed_last_sample"] = int(time.size == 2)
+    if tout is not None or any(t0 != 0.0 for t0, _, _ in groups):
+        for c in wanted:                      # the errors of the groups add up at most
+            res[c].attrs["time_interpolation_error"] = errors[c]
+        res.attrs["time_interpolation"] = (
+            "linear in time between the tables' samples (of every slip's response shifted "
+            "to its start time); 0 before the event")
+    return res
 
 
 @dataclass
@@ -742,19 +819,23 @@ def _prepare(tables, patches, points, components, depth, out_of_range, patch_siz
                   want_grad=want_grad)
 
 
-def _point_sites(pts, sites, depth):
-    """The receiver depth of every point and the index of its site."""
+def point_depths(pts, sites, depth) -> np.ndarray:
+    """The receiver depth [m] of every point: ``depth`` for all, else each point's own
+    ``depth``, else the only receiver depth of the tables, else the surface."""
     npt = pts.sizes["point"]
     if depth is not None:
         if "depth" in pts:
             raise ValueError("the points carry their own depth; do not give depth as well")
-        pdepth = np.full(npt, float(depth))
-    elif "depth" in pts:
-        pdepth = np.asarray(pts["depth"].values, dtype=np.float64)
-    elif len(sites) == 1:
-        pdepth = np.full(npt, sites[0].depth)
-    else:
-        pdepth = np.zeros(npt)
+        return np.full(npt, float(depth))
+    if "depth" in pts:
+        return np.asarray(pts["depth"].values, dtype=np.float64)
+    return np.full(npt, sites[0].depth if len(sites) == 1 else 0.0)
+
+
+def _point_sites(pts, sites, depth):
+    """The receiver depth of every point and the index of its site."""
+    pdepth = point_depths(pts, sites, depth)
+    npt = pts.sizes["point"]
     site_of = np.empty(npt, dtype=np.intp)
     for i, dz in enumerate(pdepth):
         k = [j for j, s in enumerate(sites) if abs(s.depth - dz) <= _DEPTH_TOL]
@@ -867,19 +948,22 @@ def _check_distances(geometry, tab, pts, src, out_of_range):
     return outside
 
 
-def _strain_of_viscoelastic_layers(result, wanted, sites, used_sites, site_of, nt):
+def _strain_of_viscoelastic_layers(result, wanted, sites, used_sites, site_of, nt,
+                                   tout=None):
     """In a receiver layer with creep the postseismic strain does not follow from the
     tabulated stress by the elastic moduli: NaN after time 0 there, with a warning."""
     strain = [c for c in wanted if _GROUP_OF[c] == "strain"]
     visco = [k for k in used_sites if not sites[k].elastic]
-    if not strain or not visco or nt < 2:
+    if not strain or not visco or nt < 2 or (tout is not None and np.all(tout <= 0)):
         return
+    later = slice(1, None) if tout is None else (tout > 0)
     warnings.warn(f"the receiver layer at {[sites[k].depth for k in visco]} m depth is "
                   "viscoelastic: its postseismic strain cannot be derived from the tabulated "
                   "stress; strain after time 0 is NaN there", RuntimeWarning, stacklevel=3)
     for k in visco:
         for c in strain:
-            result[c][site_of == k, 1:] = np.nan
+            rows = np.flatnonzero(site_of == k)
+            result[c][np.ix_(rows, np.arange(result[c].shape[1])[later])] = np.nan
 
 
 def _check_finite(tab: _Tables, pt, wanted):

@@ -42,7 +42,7 @@ import numpy as np
 import xarray as xr
 
 from .forward import ATTRS as FORWARD_ATTRS
-from .forward import DAY, GROUPS, forward
+from .forward import DAY, GROUPS, interp_error
 
 #: displacement variables of the summation and of grids, in east, north, up order
 DISPLACEMENT = ("u_east", "u_north", "u_up")
@@ -162,7 +162,7 @@ def interpolate_time(ds: xr.Dataset, times) -> xr.Dataset:
         res = (1 - w) * v[..., idx0] + w * v[..., idx1]
         res[..., before] = 0.0
         attrs = dict(var.attrs)
-        attrs["time_interpolation_error"] = _interp_error(v, tk, t, before, relaxed)
+        attrs["time_interpolation_error"] = interp_error(v, tk, t, before, relaxed)
         dims = var.transpose(..., "time").dims
         out[name] = xr.DataArray(res, dims=dims, attrs=attrs).transpose(*var.dims)
     coords = {k: c for k, c in ds.coords.items() if "time" not in c.dims}
@@ -174,62 +174,67 @@ def interpolate_time(ds: xr.Dataset, times) -> xr.Dataset:
     return res
 
 
-def _interp_error(v, tk, t, before, relaxed) -> float:
-    """Largest estimated error of linear interpolation at the times t (see
-    :func:`interpolate_time`); 0 when every t is a sample."""
-    if tk.size < 3 or relaxed:
-        return 0.0
-    h = np.diff(tk)
-    slope = np.diff(v, axis=-1) / h
-    # second derivative at the inner samples 1 .. n-2, NaN-padded to one value per sample
-    curv = np.abs(2 * np.diff(slope, axis=-1) / (h[1:] + h[:-1]))
-    pad = np.full(v.shape[:-1] + (1,), np.nan)
-    curv = np.concatenate([pad, curv, pad], axis=-1)
-    worst = 0.0
-    k = _sample_interval(np.clip(t, tk[0], tk[-1]), tk)
-    for j, tj in enumerate(t):
-        span = (tj - tk[k[j]]) * (tk[k[j] + 1] - tj) / 2
-        if before[j] or span <= 0:
-            continue
-        c = curv[..., k[j]:k[j] + 2]               # the interval's two end samples
-        if np.any(np.isfinite(c)):
-            worst = max(worst, float(np.nanmax(c)) * span)
-    return worst
-
-
 def difference(ds: xr.Dataset, t1, t2) -> xr.Dataset:
     """The change of every variable from time t1 to time t2 [days after the event]: what an
     interferogram of these two dates shows. The result has one time, t2, and the attribute
-    ``reference_time_days`` = t1."""
+    ``reference_time_days`` = t1. A dataset at other times is interpolated first."""
     t1, t2 = float(t1), float(t2)
     if not t2 > t1:
         raise ValueError(f"the second date ({t2:g} days) must come after the first "
                          f"({t1:g} days)")
-    both = interpolate_time(ds, [t1, t2])
+    tk = np.asarray(ds["time"].values, dtype=np.float64)
+    both = ds if tk.size == 2 and tk[0] == t1 and tk[1] == t2 else \
+        interpolate_time(ds, [t1, t2])
     out = both.isel(time=[1]).copy()
     for name, var in both.data_vars.items():
         if "time" in var.dims:
             delta = var.isel(time=[1]).values - var.isel(time=[0]).values
-            out[name] = (var.dims, delta, dict(var.attrs))
+            attrs = dict(var.attrs)
+            if "time_interpolation_error" in attrs:          # of two values
+                attrs["time_interpolation_error"] = 2 * attrs["time_interpolation_error"]
+            out[name] = (var.dims, delta, attrs)
     out.attrs["reference_time_days"] = t1
     out.attrs["difference"] = (f"change from {t1:g} to {t2:g} days after the event "
                                "(the time coordinate is the later date)")
     return out
 
 
-def select_times(ds: xr.Dataset, times=None, dates=None, origin=None) -> xr.Dataset:
-    """The tables' times (both None), interpolated ``times``, or the difference between two
-    ``dates`` (each a number of days or a date with ``origin``)."""
+def requested_times(times=None, dates=None, origin=None):
+    """The output times [days] that ``times`` or the two ``dates`` ask for (None: the tables'
+    times) and whether a difference of two dates is wanted."""
     if times is not None and dates is not None:
         raise ValueError("give either times or two dates (a difference), not both")
     if dates is not None:
         d = days_after(dates, origin)
         if d.size != 2:
             raise ValueError(f"dates: two are needed (a difference), not {d.size}")
-        return difference(ds, d[0], d[1])
+        if not d[1] > d[0]:
+            raise ValueError(f"the second date ({d[1]:g} days) must come after the first "
+                             f"({d[0]:g} days)")
+        return d, True
     if times is not None:
-        return interpolate_time(ds, days_after(times, origin))
-    return ds
+        return days_after(times, origin), False
+    return None, False
+
+
+def select_times(ds: xr.Dataset, times=None, dates=None, origin=None) -> xr.Dataset:
+    """The tables' times (both None), interpolated ``times``, or the difference between two
+    ``dates`` (each a number of days or a date with ``origin``) of a result at the tables'
+    times. (The operators below pass the times to :func:`tirax.forward` instead, which shifts
+    every slip of a history exactly to its start time.)"""
+    t, diff = requested_times(times, dates, origin)
+    if t is None:
+        return ds
+    return difference(ds, t[0], t[1]) if diff else interpolate_time(ds, t)
+
+
+def _summed(tables, patches, points, times, dates, origin, **kwargs):
+    """tirax.forward at the requested times, or the difference of two dates; receivers at
+    any depth within a layer (:func:`tirax.depths.forward_at_depths`)."""
+    from .depths import forward_at_depths
+    t, diff = requested_times(times, dates, origin)
+    res = forward_at_depths(tables, patches, points, times=t, **kwargs)
+    return difference(res, t[0], t[1]) if diff else res
 
 
 # ---- GNSS -----------------------------------------------------------------------------------
@@ -256,8 +261,8 @@ def gnss(tables, patches, stations, times=None, *, origin=None, **kwargs) -> xr.
         displacement, later times the total (coseismic plus postseismic), zero before the
         event.
     """
-    res = forward(tables, patches, stations, components="displacement", **kwargs)
-    res = select_times(res, times, None, origin)
+    res = _summed(tables, patches, stations, times, None, origin, components="displacement",
+                  **kwargs)
     res.attrs["title"] = "GNSS displacement time series summed from TIRAX tables"
     return res
 
@@ -375,9 +380,9 @@ def los(tables, patches, points, incidence=None, heading=None, los_azimuth=None,
     if incidence is None:
         raise ValueError("the incidence angle is needed")
     los_vector(incidence, heading, los_azimuth, looking)         # check before summing
-    res = forward(tables, patches, points, components="displacement", **kwargs)
+    res = _summed(tables, patches, points, times, dates, origin, components="displacement",
+                  **kwargs)
     res["los"] = line_of_sight(res, incidence, heading, los_azimuth, looking)
-    res = select_times(res, times, dates, origin)
     res.attrs["title"] = "line-of-sight displacement summed from TIRAX tables"
     return res
 
@@ -473,7 +478,7 @@ def _grid_field_name(name: str) -> str:
 
 def grid(tables, patches, region, spacing_km, *, depth=None, components="displacement",
          times=None, dates=None, origin=None, incidence=None, heading=None, los_azimuth=None,
-         looking="right", **kwargs) -> xr.Dataset:
+         looking="right", interface=None, **kwargs) -> xr.Dataset:
     """Components of a slip model on a regular grid, as a CF grid (:mod:`tirax.cfgrid`).
 
     Parameters
@@ -485,7 +490,10 @@ def grid(tables, patches, region, spacing_km, *, depth=None, components="displac
     spacing_km : float
         Node spacing [km] (see :func:`grid_axes`).
     depth : float, optional
-        Depth of the grid [m]; the surface by default.
+        Depth of the grid [m]; the surface by default. Between two receiver depths of the
+        tables' layer the values are interpolated in depth (:mod:`tirax.depths`).
+    interface : {"above", "below"}, optional
+        The side taken when ``depth`` is on a layer interface.
     components : str or list
         Groups or names of :data:`tirax.forward.COMPONENTS` (default the displacement).
     times, dates, origin : see :func:`los`
@@ -518,7 +526,8 @@ def grid(tables, patches, region, spacing_km, *, depth=None, components="displac
         los_vector(incidence, heading, los_azimuth, looking)        # check before summing
         if "displacement" not in comps and not set(DISPLACEMENT) <= set(comps):
             comps.append("displacement")
-    res = forward(tables, patches, pts, components=comps, depth=depth, **kwargs)
+    res = _summed(tables, patches, pts, times, dates, origin, components=comps, depth=depth,
+                  interface=interface, **kwargs)
     shape = (y.size, x.size)
     fields, field_attrs = {}, {}
     for name, var in res.data_vars.items():
@@ -529,10 +538,14 @@ def grid(tables, patches, region, spacing_km, *, depth=None, components="displac
             field_attrs[key] = dict(FORWARD_ATTRS.get(name, var.attrs))
     g = xr.Dataset({k: v for k, v in fields.items()},
                    coords={"time": res["time"].values, dims[0]: y, dims[1]: x})
+    for k, v in res.data_vars.items():
+        if "time_interpolation_error" in v.attrs:
+            g[_grid_field_name(k)].attrs["time_interpolation_error"] = \
+                v.attrs["time_interpolation_error"]
     if want_los:
         g["los"] = line_of_sight(g, incidence, heading, los_azimuth, looking)
-    g.attrs["fully_relaxed_last_sample"] = res.attrs.get("fully_relaxed_last_sample", 0)
-    g = select_times(g, times, dates, origin)
+    g.attrs.update({k: res.attrs[k] for k in ("reference_time_days", "difference",
+                                              "time_interpolation") if k in res.attrs})
     attrs = {"title": "finite-fault response on a grid, summed from TIRAX tables",
              "patches": int(res.attrs["patches"]),
              "receiver_sites": res.attrs.get("receiver_sites", "")}
@@ -558,11 +571,13 @@ def grid(tables, patches, region, spacing_km, *, depth=None, components="displac
 # ---- every component at points -------------------------------------------------------------
 
 def field(tables, patches, points, *, depth=None, components=None, times=None, origin=None,
-          **kwargs) -> xr.Dataset:
-    """Every component (or those named) at points, at the surface or at a receiver depth
-    [m]; the result of :func:`tirax.forward` at the tables' or the requested times."""
-    res = forward(tables, patches, points, components=components, depth=depth, **kwargs)
-    return select_times(res, times, None, origin)
+          interface=None, **kwargs) -> xr.Dataset:
+    """Every component (or those named) at points, at the surface or at a depth [m] (the
+    points' own ``depth`` or ``depth`` for all; between the tables' receiver depths of one
+    layer interpolated, on an interface the side ``interface``, :mod:`tirax.depths`); the
+    result of :func:`tirax.forward` at the tables' or the requested times."""
+    return _summed(tables, patches, points, times, None, origin, components=components,
+                   depth=depth, interface=interface, **kwargs)
 
 
 # ---- CSV and NetCDF of point results --------------------------------------------------------
@@ -632,5 +647,6 @@ def write_series_netcdf(ds: xr.Dataset, path, origin=None) -> None:
 
 
 __all__ = ["gnss", "los", "line_of_sight", "los_vector", "grid", "grid_axes", "field",
-           "interpolate_time", "difference", "days_after", "select_times", "write_csv",
+           "interpolate_time", "difference", "days_after", "select_times", "requested_times",
+           "write_csv",
            "write_series_netcdf", "GROUPS"]

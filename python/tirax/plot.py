@@ -230,7 +230,7 @@ def patch_outlines(patches):
 
 
 def plot_map(grid: xr.Dataset, field: str, time=None, *, patches=None, stations=None,
-             wrap=None, title=None, fig=None, ax=None, vmax=None):
+             wrap=None, title=None, fig=None, ax=None, vmax=None, display=None):
     """A map of one field of a grid, with the fault's patches and stations.
 
     Parameters
@@ -256,6 +256,8 @@ def plot_map(grid: xr.Dataset, field: str, time=None, *, patches=None, stations=
         Colour scale limit in the field's units (default: the 99th percentile of the
         absolute values, so that the singular values next to a fault do not wash out the
         map).
+    display : (factor, units), optional
+        The display units (default :func:`display_units` of the values).
     fig, ax : matplotlib Figure and Axes, optional
 
     Returns
@@ -289,7 +291,7 @@ def plot_map(grid: xr.Dataset, field: str, time=None, *, patches=None, stations=
     km = 1.0 if geographic else 1e-3
     values = var.transpose(yname, xname).values
     units = var.attrs.get("units", "")
-    factor, shown_units = display_units(units, values)
+    factor, shown_units = display or display_units(units, values)
     shown = values * factor
     if fig is None:
         stretch = 1.0 / np.cos(np.radians(np.mean(y))) if geographic else 1.0
@@ -385,7 +387,8 @@ def plot_map(grid: xr.Dataset, field: str, time=None, *, patches=None, stations=
                    f"{t_show:g} days after the event"
         else:
             when = f"{t_show:g} days after the event" if t_show is not None else ""
-        title = var.attrs.get("long_name", field) + (f", {when}" if when else "")
+        title = var.attrs.get("short_name", var.attrs.get("long_name", field)) + (
+            f", {when}" if when else "")
         if "depth" in grid.coords and float(grid["depth"]) > 0:
             title += f", depth {float(grid['depth']) / 1e3:g} km"
     ax.set_title(title, fontsize=10)
@@ -449,4 +452,43 @@ def plot_series(ds: xr.Dataset, names=None, max_points: int = 8, fig=None, title
     axes[0].legend(fontsize=7, ncol=4)
     axes[0].set_title(title or "displacement since before the event (time 0: coseismic)",
                       fontsize=10)
+    return fig
+
+
+def plot_maps(grid: xr.Dataset, field: str, times, *, patches=None, stations=None,
+              vmax=None, percentile=99.0):
+    """Maps of one field at several times side by side, on one colour scale in the same
+    units: ``vmax`` (in the field's units) or the ``percentile`` of the absolute values over
+    all of them (stress next to a fault is far larger than around it: 90 shows the lobes of
+    a stress map); see :func:`plot_map`.
+
+    Returns
+    -------
+    matplotlib.figure.Figure
+    """
+    import matplotlib
+    matplotlib.use("Agg")
+    import matplotlib.pyplot as plt
+
+    times = [float(t) for t in np.atleast_1d(times)]
+    var = grid[field]
+    tk = np.asarray(grid["time"].values, dtype=np.float64)
+    ks = [int(np.argmin(np.abs(tk - t))) for t in times]
+    values = var.isel(time=ks).values
+    display = display_units(var.attrs.get("units", ""), values)
+    if vmax is None:
+        vmax = float(np.nanpercentile(np.abs(values), percentile)) \
+            if np.any(np.isfinite(values)) else 1.0
+    geographic = "lon" in var.dims
+    y = grid["lat" if geographic else "y"].values
+    x = grid["lon" if geographic else "x"].values
+    stretch = 1.0 / np.cos(np.radians(np.mean(y))) if geographic else 1.0
+    ratio = float(np.ptp(y) / np.ptp(x)) * stretch
+    n = len(times)
+    fig = plt.figure(figsize=(6.6 * n, float(np.clip(4.9 * ratio + 2.2, 4.0, 11.0))),
+                     layout="constrained")
+    axes = np.atleast_1d(fig.subplots(1, n))
+    for ax, t in zip(axes, times):
+        plot_map(grid, field, t, patches=patches, stations=stations, fig=fig, ax=ax,
+                 vmax=vmax if vmax > 0 else None, display=display)
     return fig
