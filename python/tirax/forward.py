@@ -503,10 +503,11 @@ def interp_error(v, tk, t, before, relaxed) -> float:
     return worst
 
 
-def output_times(days, time: np.ndarray) -> np.ndarray:
+def output_times(days, time: np.ndarray, relaxed: bool | None = None) -> np.ndarray:
     """Requested times [days after the event] in seconds, checked against the tables' times
-    (in seconds): nothing after the last sample; with two samples (the second the fully
-    relaxed limit) only 0 and the last time, or times before the event."""
+    (in seconds): nothing after the last sample; when the last sample is the fully relaxed
+    limit (``relaxed``, by default two samples) only 0 and the last time, or times before the
+    event."""
     t = np.atleast_1d(np.asarray(days, dtype=np.float64)) * DAY
     if t.ndim != 1 or t.size == 0 or not np.all(np.isfinite(t)):
         raise ValueError("times: one or more finite numbers of days")
@@ -517,7 +518,7 @@ def output_times(days, time: np.ndarray) -> np.ndarray:
                          f"{time[-1] / DAY:.6g} days (nothing is extrapolated)")
     if time.size == 1 and np.any(t > tol):
         raise ValueError("the tables hold the coseismic response only (time 0)")
-    if time.size == 2:
+    if (time.size == 2) if relaxed is None else relaxed:
         between = (t > tol) & (np.abs(t - time[-1]) > tol)
         if between.any():
             raise ValueError(f"time {t[between][0] / DAY:.6g} days: the tables' second sample "
@@ -714,6 +715,9 @@ def forward(tables, patches, points, components=None, depth=None, out_of_range="
     res = _dataset(result, wanted, pts, s.pdepth, time if tout is None else tout, sites,
                    used_sites, pt, s.frame)
     res.attrs["fully_relaxed_last_sample"] = int(time.size == 2)
+    if tout is not None:                      # the times as given, not through seconds
+        res = res.assign_coords(time=("time", np.atleast_1d(np.asarray(times, dtype=float)),
+                                      dict(res["time"].attrs)))
     if tout is not None or any(t0 != 0.0 for t0, _, _ in groups):
         for c in wanted:                      # the errors of the groups add up at most
             res[c].attrs["time_interpolation_error"] = errors[c]

@@ -42,7 +42,7 @@ import numpy as np
 import xarray as xr
 
 from .forward import ATTRS as FORWARD_ATTRS
-from .forward import DAY, GROUPS, interp_error
+from .forward import DAY, GROUPS, interp_error, output_times
 
 #: displacement variables of the summation and of grids, in east, north, up order
 DISPLACEMENT = ("u_east", "u_north", "u_up")
@@ -128,26 +128,12 @@ def interpolate_time(ds: xr.Dataset, times) -> xr.Dataset:
         A time after the last sample, or a time between the two samples of tables whose
         second sample is the fully relaxed limit (two time samples).
     """
-    t = np.atleast_1d(np.asarray(times, dtype=np.float64))
     tk = np.asarray(ds["time"].values, dtype=np.float64)
-    tol = 1e-9 * max(1.0, float(tk[-1]))
-    if t.size == 0:
-        raise ValueError("no times given")
-    late = t > tk[-1] + tol
-    if late.any():
-        raise ValueError(f"time {t[late][0]:.6g} days lies after the tables' last time "
-                         f"{tk[-1]:.6g} days (nothing is extrapolated)")
     relaxed = bool(ds.attrs.get("fully_relaxed_last_sample", 0))
-    if relaxed:
-        between = (t > tol) & (np.abs(t - tk[-1]) > tol)
-        if between.any():
-            raise ValueError(f"time {t[between][0]:.6g} days: the tables' second sample is "
-                             "the fully relaxed limit, not a time; only 0 and "
-                             f"{tk[-1]:.6g} days (relaxed) can be given")
-    before = t < -tol
+    output_times(times, tk * DAY, relaxed)                  # the checks
+    t = np.atleast_1d(np.asarray(times, dtype=np.float64))
+    before = t < -1e-9 * max(1.0, float(tk[-1]))
     if tk.size == 1:
-        if np.any(np.abs(t[~before]) > tol):
-            raise ValueError("the tables hold the coseismic response only (time 0)")
         idx0, idx1, w = np.zeros(t.size, int), np.zeros(t.size, int), np.zeros(t.size)
     else:
         k = _sample_interval(np.clip(t, tk[0], tk[-1]), tk)
