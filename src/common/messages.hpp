@@ -19,6 +19,12 @@ inline constexpr const char* USAGE =
     "                 unsmoothed solution to about the requested accuracy (about twice the\n"
     "                 run time of the default mode); the tables say so in header line 5\n"
     "  -h, --help     print this help and exit\n"
+    "  --progress[=N] every N seconds (default 60) a line on standard error with where the run\n"
+    "                 is and the time left, also when standard error is a log file\n"
+    "  --resume       continue a run that was stopped (killed, out of wall time): keep what\n"
+    "                 its output files hold in full, compute the rest; the files end up\n"
+    "                 byte-identical to those of an uninterrupted run. Refused, with no file\n"
+    "                 changed, when the files are not those of this input and mode\n"
     "  --version      print the version and exit\n"
     "  --threads N    compute on N threads (default: every core the program may use); the\n"
     "                 output files are the same for every N, and so is the console apart\n"
@@ -26,9 +32,11 @@ inline constexpr const char* USAGE =
     "  --             end of the options (for an input file whose name starts with '-')\n"
     "\n"
     "Exit status:\n"
-    "  0  normal end (numerical warnings, if any, are counted in the closing banner)\n"
-    "  1  fatal error: bad input, an output file that cannot be written, a numerical stop;\n"
-    "     the message is the last thing on the console\n"
+    "  0  normal end (numerical warnings, if any, are counted in the closing banner), also\n"
+    "     --resume of a finished run (nothing to do)\n"
+    "  1  fatal error: bad input, an output file that cannot be written, a numerical stop,\n"
+    "     output files that --resume refuses, another run writing the output folder; the\n"
+    "     message is the last thing on the console\n"
     "  2  usage error on the command line, or an unexpected failure (e.g. out of memory)\n"
     "\n"
     "Documentation: README.md at the top of the TIRAX source tree (input file, output files,\n"
@@ -41,6 +49,9 @@ inline constexpr const char* ERR_THREADS_MISSING = "Error: --threads needs a num
 // followed by the largest count, ": " and the value given
 inline constexpr const char* ERR_THREADS_VALUE =
     "Error: the number of threads must be a whole number from 1 to ";
+// followed by the largest interval, ": " and the value given
+inline constexpr const char* ERR_PROGRESS_VALUE =
+    "Error: the progress interval must be a whole number of seconds from 1 to ";
 
 // ---- dialogue and progress ------------------------------------------------------------------
 inline constexpr const char* PROMPT_INPUT = " Please type the file name of input data: ";
@@ -61,7 +72,7 @@ inline constexpr const char* HEADER_SUBTRACTED = "#(Okada solutions subtracted)"
 inline constexpr const char* HEADER_SUBTRACTED_ACCURATE =
     "#(Okada solutions subtracted; accurate mode)";
 
-// ---- progress line on standard error (a terminal only) ---------------------------------------
+// ---- progress line on standard error (a terminal, or a log with --progress) --------------------
 // "zrec 1/2  zs 3/6  sub-profile 2/4  freq. 37/128  24% done, about 2 min 10 s left"
 inline constexpr const char* PROGRESS_ZREC = "zrec ";
 inline constexpr const char* PROGRESS_ZS = "  zs ";
@@ -73,6 +84,8 @@ inline constexpr const char* PROGRESS_LEFT = " left";
 inline constexpr const char* PROGRESS_SEC = " s";
 inline constexpr const char* PROGRESS_MIN = " min";
 inline constexpr const char* PROGRESS_HOURS = " h";
+// the log style (--progress): "progress after 5 min 0 s: zrec 1/2  zs 3/6  24% done, ..."
+inline constexpr const char* PROGRESS_AFTER = "progress after ";
 
 // ---- fatal input errors (in the order the checks are made) ----------------------------------
 inline constexpr const char* ERR_SAMP_RATIO = "Error: max. to min. sampling ratio < 1!";
@@ -169,6 +182,80 @@ inline constexpr const char* ERR_UNIT_BYTES =
 inline constexpr const char* ERR_NONFINITE_RESULT =
     "Error: the computation gave values that are not finite numbers (NaN or Infinity)!";
 inline constexpr const char* AT_SOURCE_DEPTH = "  at the source depth [m]: ";
+
+// ---- resumed runs (--resume) and the lock of the output folder --------------------------------
+// " Resuming: kept K of N units (receiver depth, source depth), complete in the output files;
+// M left to compute"
+inline constexpr const char* RESUME_KEPT = " Resuming: kept ";
+inline constexpr const char* RESUME_KEPT_OF = " of ";
+inline constexpr const char* RESUME_KEPT_UNITS =
+    " units (receiver depth, source depth), complete in the output files; ";
+inline constexpr const char* RESUME_KEPT_COMPUTED = " left to compute";
+// followed by the file name and RESUME_LIMITING_TAIL
+inline constexpr const char* RESUME_LIMITING = "  (the fewest complete units are in ";
+inline constexpr const char* RESUME_LIMITING_TAIL =
+    "; the later units of the other files are computed again)";
+// " Nothing to do: the output files hold all N units of this run."
+inline constexpr const char* RESUME_NOTHING = " Nothing to do: the output files hold all ";
+inline constexpr const char* RESUME_NOTHING_TAIL = " units of this run.";
+inline constexpr const char* RESUME_NO_RECORD =
+    " Note: no lock file with the stopped run's mode, accuracy, gravity factor and water load; "
+    "the files are taken to be of this input as far as their headers show";
+// "Error: cannot resume: FILE: WHAT"
+inline constexpr const char* ERR_RESUME = "Error: cannot resume: ";
+inline constexpr const char* RESUME_MISSING = "missing, while other output files hold results";
+inline constexpr const char* RESUME_NO_RUN =
+    "missing, and so is every other output file of this input: there is no run to resume";
+inline constexpr const char* RESUME_NOT_REGULAR = "not a regular file";
+inline constexpr const char* RESUME_UNREADABLE = "cannot be read";
+inline constexpr const char* RESUME_HEADER_CUT =
+    "its header is incomplete, while other output files hold results";
+// "header line N differs from this input's:" + the two lines
+inline constexpr const char* RESUME_HEADER_LINE = "header line ";
+inline constexpr const char* RESUME_DIFFERS = " differs from this input's:";
+inline constexpr const char* RESUME_IN_FILE = "\n  in the file: ";
+inline constexpr const char* RESUME_THIS_INPUT = "\n  this input:  ";
+// "the run record differs from this input's: nr is 4 in the file, 5 for this input"
+inline constexpr const char* RESUME_RUN_RECORD = "the run record differs from this input's: ";
+// "model layer 2 differs from this input's: mu is ... in the file, ... for this input"
+inline constexpr const char* RESUME_LAYER_RECORD = "model layer ";
+inline constexpr const char* RESUME_IS = " is ";
+inline constexpr const char* RESUME_IN_THE_FILE = " in the file, ";
+inline constexpr const char* RESUME_FOR_THIS_INPUT = " for this input";
+// "the receiver record of receiver depth 1000 m differs from this input's"
+inline constexpr const char* RESUME_RECEIVER_RECORD = "the receiver record of receiver depth ";
+// "the source record of receiver depth 0 m, source depth 5000 m differs from this input's"
+inline constexpr const char* RESUME_SOURCE_RECORD = "the source record of receiver depth ";
+inline constexpr const char* RESUME_SOURCE_DEPTH = " m, source depth ";
+inline constexpr const char* RESUME_RECORD_DIFFERS = " m differs from this input's";
+inline constexpr const char* RESUME_AFTER_LAST = "bytes after the last unit of the run";
+// "line 40 (block of the 2. source depth) is not what this run writes:" + the two lines, or
+// "... differs from the same numbers in grnfun.all:"
+inline constexpr const char* RESUME_LINE = "line ";
+inline constexpr const char* RESUME_BLOCK = " (block of the ";
+inline constexpr const char* RESUME_BLOCK_TAIL = ". source depth)";
+inline constexpr const char* RESUME_NOT_WRITTEN = " is not a line this run writes";
+inline constexpr const char* RESUME_NOT_AS_COLLECTION =
+    " differs from the same numbers in the collection file:";
+inline constexpr const char* RESUME_TEXT_AFTER = "text after the block of the last source depth";
+// lock file record: "the stopped run had accuracy 0.01, this input has accuracy 0.05"
+inline constexpr const char* RESUME_RECORD_HAD = "the stopped run had ";
+inline constexpr const char* RESUME_RECORD_HAS = ", this input has ";
+inline constexpr const char* RESUME_NOT_A_LOCK = "not a lock file of TIRAX";
+inline constexpr const char* ERR_CUT_OUTPUT = "Error: cannot cut output file: ";
+// lock file of the output folder
+inline constexpr const char* LOCK_FILE_NAME = "tirax.lock";
+inline constexpr const char* LOCK_TITLE =
+    "TIRAX lock: a run writes the output files of this folder, or was stopped while it did "
+    "(tirax --resume continues it)";
+inline constexpr const char* LOCK_PROCESS = "process ";
+inline constexpr const char* LOCK_ON_HOST = " on host ";
+inline constexpr const char* ERR_LOCKED =
+    "Error: another run of TIRAX is writing the output files of this folder (lock file ";
+inline constexpr const char* ERR_LOCKED_BY = ", held by ";
+inline constexpr const char* LOCK_UNSUPPORTED =
+    " Note: the file system of the output folder cannot lock files: make sure that no other run "
+    "writes into it at the same time (lock file ";
 
 // ---- fatal numerical errors ---------------------------------------------------------------
 inline constexpr const char* ERR_CDC3D0_Z = " Error in cdc3d0: positive z is given!";

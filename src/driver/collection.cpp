@@ -29,29 +29,35 @@ void put_f64(std::string& buf, double v) { put_le(buf, v); }
 
 std::string collection_name(const RunParams& par) { return par.outdir + "grnfun.all"; }
 
+std::string collection_head(const RunParams& par, const LayerModel& model) {
+  std::string buf;
+  put_i32(buf, model.nlay);
+  put_i32(buf, par.nr);
+  put_f64(buf, par.r1);
+  put_f64(buf, par.r2);
+  put_f64(buf, par.samp_ratio);
+  put_i32(buf, par.nzs);
+  put_f64(buf, par.zs1);
+  put_f64(buf, par.zs2);
+  put_i32(buf, par.nzrec);
+  put_f64(buf, par.zrec1);
+  put_f64(buf, par.zrec2);
+  put_i32(buf, par.nt);
+  put_f64(buf, par.twindow);
+  for (int l = 0; l < model.nlay; ++l) {
+    put_f64(buf, model.thick[static_cast<std::size_t>(l)]);
+    put_layer(buf, model, l);
+  }
+  return buf;
+}
+
 void CollectionFile::create(const RunParams& par, const LayerModel& model) {
   f_.open(collection_name(par), true);
-  buf_.clear();
-  put_i32(buf_, model.nlay);
-  put_i32(buf_, par.nr);
-  put_f64(buf_, par.r1);
-  put_f64(buf_, par.r2);
-  put_f64(buf_, par.samp_ratio);
-  put_i32(buf_, par.nzs);
-  put_f64(buf_, par.zs1);
-  put_f64(buf_, par.zs2);
-  put_i32(buf_, par.nzrec);
-  put_f64(buf_, par.zrec1);
-  put_f64(buf_, par.zrec2);
-  put_i32(buf_, par.nt);
-  put_f64(buf_, par.twindow);
-  for (int l = 0; l < model.nlay; ++l) {
-    put_f64(buf_, model.thick[static_cast<std::size_t>(l)]);
-    put_layer(buf_, model, l);
-  }
-  f_.write(buf_);
+  f_.write(collection_head(par, model));
   f_.flush_check();
 }
+
+void CollectionFile::append(const RunParams& par) { f_.open(collection_name(par), true, true); }
 
 std::string receiver_record(double zrec, const LayerModel& model, int layer) {
   std::string buf;

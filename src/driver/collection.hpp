@@ -30,6 +30,8 @@ void put_f64(std::string& buf, double v);
 // Name of the collection file: outdir + "grnfun.all".
 std::string collection_name(const RunParams& par);
 
+// The bytes of the run record and the layer records, with which the file begins.
+std::string collection_head(const RunParams& par, const LayerModel& model);
 // The bytes of the receiver record, the source record and the data records of one (source
 // type, component) (`grn` already scaled; distances 0..nr-1).
 std::string receiver_record(double zrec, const LayerModel& model, int layer);
@@ -41,6 +43,8 @@ class CollectionFile {
  public:
   // Creates the file and writes the run record and the layer records.
   void create(const RunParams& par, const LayerModel& model);
+  // Opens the file to append records (a resumed run).
+  void append(const RunParams& par);
   // Appends records made by the functions above; `flush`: push them to the system and check.
   void write_bytes(const std::string& bytes, bool flush);
   void write_receiver(double zrec, const LayerModel& model, int layer);
@@ -52,7 +56,6 @@ class CollectionFile {
 
  private:
   OutFile f_;
-  std::string buf_;  // bytes of the records being written, reused
 };
 
 }  // namespace tirax

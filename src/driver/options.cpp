@@ -14,14 +14,13 @@ namespace {
   throw TiraxError::usage(std::string(what) + std::string(arg) + "\n" + msg::USAGE_HINT);
 }
 
-// A whole number 1..THREADS_MAX in plain decimal digits.
-int thread_count(std::string_view v) {
+// A whole number 1..max in plain decimal digits; else the usage error `what` + max + the value.
+int whole_number(std::string_view v, int max, const char* what) {
   int n = 0;
   const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
   if (v.empty() || v[0] == '+' || ec != std::errc() || end != v.data() + v.size() || n < 1 ||
-      n > THREADS_MAX)
-    usage_error((std::string(msg::ERR_THREADS_VALUE) + std::to_string(THREADS_MAX) + ": ").c_str(),
-                v);
+      n > max)
+    usage_error((std::string(what) + std::to_string(max) + ": ").c_str(), v);
   return n;
 }
 
@@ -60,7 +59,14 @@ Options parse_command_line(int argc, char** argv) {
       } else {
         value = arg.substr(std::string_view("--threads=").size());
       }
-      opt.threads = thread_count(value);
+      opt.threads = whole_number(value, THREADS_MAX, msg::ERR_THREADS_VALUE);
+    } else if (arg == "--resume") {
+      opt.resume = true;
+    } else if (arg == "--progress") {
+      opt.progress_sec = PROGRESS_DEFAULT_SEC;
+    } else if (arg.starts_with("--progress=")) {
+      opt.progress_sec = whole_number(arg.substr(std::string_view("--progress=").size()),
+                                      PROGRESS_MAX_SEC, msg::ERR_PROGRESS_VALUE);
     } else {
       usage_error(msg::ERR_UNKNOWN_OPTION, arg);
     }

@@ -23,10 +23,19 @@ struct Options {
   // --accurate: the wavenumber taper shrinks with the accuracy and the time transform has no
   // damping bias, so that the tables approach the unsmoothed solution (ACCURATE_METHOD).
   bool accurate = false;
+  // --resume: continue the run whose output files are in the output folder (driver/resume.hpp).
+  bool resume = false;
+  // --progress[=N]: a progress line on standard error every N seconds (0: none), for logs.
+  int progress_sec = 0;
 };
 
-// Reads argv[1..argc-1]. An unknown option, an option after the input file name, or a
-// thread count that is not a whole number from 1 to THREADS_MAX, throws TiraxError with exit
+// Seconds between two progress lines of --progress without a value, and the largest value.
+inline constexpr int PROGRESS_DEFAULT_SEC = 60;
+inline constexpr int PROGRESS_MAX_SEC = 86400;
+
+// Reads argv[1..argc-1]. An unknown option, an option after the input file name, a thread
+// count that is not a whole number from 1 to THREADS_MAX, or a progress interval that is not
+// one from 1 to PROGRESS_MAX_SEC, throws TiraxError with exit
 // status EXIT_USAGE and a message that points to --help.
 Options parse_command_line(int argc, char** argv);
 

@@ -5,9 +5,9 @@
 
 namespace tirax {
 
-void OutFile::open(const std::string& name, bool binary) {
+void OutFile::open(const std::string& name, bool binary, bool append) {
   name_ = name;
-  std::ios::openmode mode = std::ios::out | std::ios::trunc;
+  std::ios::openmode mode = std::ios::out | (append ? std::ios::app : std::ios::trunc);
   if (binary) mode |= std::ios::binary;
   f_.open(name, mode);
   if (!f_.is_open() || !f_) throw TiraxError(std::string(msg::ERR_CREATE_OUTPUT) + name);

@@ -8,8 +8,9 @@ namespace tirax {
 
 class OutFile {
  public:
-  // Creates (or truncates) the file; fatal when it cannot be created.
-  void open(const std::string& name, bool binary);
+  // Creates (or truncates) the file, or with `append` opens it to write at its end; fatal when
+  // it cannot be opened.
+  void open(const std::string& name, bool binary, bool append = false);
   bool is_open() const { return f_.is_open(); }
   const std::string& name() const { return name_; }
   void write(const std::string& bytes) { f_.write(bytes.data(), static_cast<std::streamsize>(bytes.size())); }

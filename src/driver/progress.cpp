@@ -37,26 +37,61 @@ std::string progress_text(const ProgressSnapshot& s) {
   const double f = std::clamp(s.fraction_done, 0.0, 1.0);
   t += "  " + std::to_string(static_cast<int>(f * 100.0)) + msg::PROGRESS_DONE;
   // The estimate assumes the rest goes at the pace so far; it means little at the very start.
-  if (f >= 0.01 && s.elapsed_sec >= 2.0) {
-    t += msg::PROGRESS_ABOUT + duration_text(s.elapsed_sec * (1.0 - f) / f) + msg::PROGRESS_LEFT;
+  const double done_here = f - std::clamp(s.fraction_at_start, 0.0, f);
+  if (done_here >= 0.01 && s.elapsed_sec >= 2.0) {
+    t += msg::PROGRESS_ABOUT + duration_text(s.elapsed_sec * (1.0 - f) / done_here) +
+         msg::PROGRESS_LEFT;
   }
   return t;
 }
 
-Progress::Progress(bool enabled, std::ostream& err, std::int64_t nunits, int nzrec, int nzs)
-    : enabled_(enabled && nunits > 0),
+std::string progress_log_text(const ProgressSnapshot& s) {
+  return msg::PROGRESS_AFTER + duration_text(s.elapsed_sec) + ": " + progress_text(s);
+}
+
+Progress::Progress(ProgressStyle style, std::ostream& err, std::int64_t nunits, int nzrec,
+                   int nzs, std::int64_t first)
+    : style_(nunits > first ? style : ProgressStyle{}),
       err_(err),
       nunits_(nunits),
+      first_(first),
       nzrec_(nzrec),
       nzs_(nzs),
       start_(std::chrono::steady_clock::now()),
-      last_draw_(start_) {}
+      last_draw_(start_) {
+  if (style_.kind == ProgressStyle::Kind::Log) logger_ = std::thread([this] { log_lines(); });
+}
+
+Progress::~Progress() {
+  finish();
+  if (logger_.joinable()) logger_.join();
+}
+
+// A line every interval, on time also while the computation sends no news for long (a slow
+// wavenumber integration); the last one when the run ends is left out (the console says so).
+void Progress::log_lines() {
+  std::unique_lock<std::mutex> lk(mu_);
+  const auto interval = std::chrono::seconds(style_.interval_sec);
+  auto next = start_ + interval;
+  while (!finished_) {
+    if (cv_.wait_until(lk, next, [this] { return finished_; })) break;
+    err_ << progress_log_text(snapshot()) + "\n" << std::flush;
+    next += interval;
+  }
+}
 
 void Progress::unit_started(std::int64_t u, int nsub) {
-  if (!enabled_) return;
+  if (!enabled()) return;
   std::unique_lock<std::mutex> lk(mu_);
   units_[u].subs.assign(static_cast<std::size_t>(std::max(0, nsub)), Sub{});
   maybe_draw(lk, !drawn_once_);
+}
+
+void Progress::unit_finished(std::int64_t u) {
+  if (!enabled()) return;
+  std::unique_lock<std::mutex> lk(mu_);
+  units_[u].finished = true;
+  maybe_draw(lk, false);
 }
 
 void Progress::subprofile_started(std::int64_t u, int k) { mark_subprofile(u, k, &Sub::started); }
@@ -64,7 +99,7 @@ void Progress::subprofile_started(std::int64_t u, int k) { mark_subprofile(u, k,
 void Progress::subprofile_ended(std::int64_t u, int k) { mark_subprofile(u, k, &Sub::ended); }
 
 void Progress::mark_subprofile(std::int64_t u, int k, bool Sub::*flag) {
-  if (!enabled_) return;
+  if (!enabled()) return;
   std::unique_lock<std::mutex> lk(mu_);
   auto it = units_.find(u);
   if (it == units_.end() || k >= static_cast<int>(it->second.subs.size())) return;
@@ -73,7 +108,7 @@ void Progress::mark_subprofile(std::int64_t u, int k, bool Sub::*flag) {
 }
 
 void Progress::samples_done(std::int64_t u, int k, int done, int n) {
-  if (!enabled_) return;
+  if (!enabled()) return;
   std::unique_lock<std::mutex> lk(mu_);
   auto it = units_.find(u);
   if (it == units_.end() || k >= static_cast<int>(it->second.subs.size())) return;
@@ -84,7 +119,7 @@ void Progress::samples_done(std::int64_t u, int k, int done, int n) {
 }
 
 void Progress::unit_written(std::int64_t u) {
-  if (!enabled_) return;
+  if (!enabled()) return;
   std::unique_lock<std::mutex> lk(mu_);
   units_.erase(u);
   ++written_;
@@ -98,6 +133,10 @@ ProgressSnapshot Progress::snapshot() const {
   s.elapsed_sec = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
   double done = static_cast<double>(written_);
   for (const auto& [u, info] : units_) {
+    if (info.finished) {
+      done += 1.0;
+      continue;
+    }
     if (info.subs.empty()) continue;
     double f = 0;
     for (const Sub& sub : info.subs) {
@@ -109,9 +148,11 @@ ProgressSnapshot Progress::snapshot() const {
     }
     done += f / static_cast<double>(info.subs.size());
   }
-  s.fraction_done = done / static_cast<double>(nunits_);
+  s.fraction_done = (static_cast<double>(first_) + done) / static_cast<double>(nunits_);
+  s.fraction_at_start = static_cast<double>(first_) / static_cast<double>(nunits_);
   // Show the oldest unit not yet written: the one the console waits for.
-  const std::int64_t u = units_.empty() ? std::min(written_, nunits_ - 1) : units_.begin()->first;
+  const std::int64_t u =
+      units_.empty() ? std::min(first_ + written_, nunits_ - 1) : units_.begin()->first;
   s.zrec_index = static_cast<int>(u / nzs_) + 1;
   s.zs_index = static_cast<int>(u % nzs_) + 1;
   if (!units_.empty()) {
@@ -130,7 +171,7 @@ ProgressSnapshot Progress::snapshot() const {
 }
 
 void Progress::maybe_draw(std::unique_lock<std::mutex>&, bool force) {
-  if (finished_) return;
+  if (finished_ || style_.kind != ProgressStyle::Kind::Terminal) return;
   const auto now = std::chrono::steady_clock::now();
   if (!force && now - last_draw_ < REDRAW_INTERVAL) return;
   last_draw_ = now;
@@ -149,16 +190,19 @@ void Progress::blank() {
 }
 
 void Progress::clear() {
-  if (!enabled_) return;
+  if (!enabled()) return;
   std::lock_guard<std::mutex> lk(mu_);
   blank();
 }
 
 void Progress::finish() {
-  if (!enabled_) return;
-  std::lock_guard<std::mutex> lk(mu_);
-  blank();
-  finished_ = true;
+  if (!enabled()) return;
+  {
+    std::lock_guard<std::mutex> lk(mu_);
+    blank();
+    finished_ = true;
+  }
+  cv_.notify_all();
 }
 
 }  // namespace tirax

@@ -1,6 +1,7 @@
 #pragma once
 // The whole run: its setup (driver/setup.hpp), the output files, the units of receiver and
 // source depth computed on the threads of this process, the closing banner.
+#include <cstdint>
 #include <iosfwd>
 
 #include "common/state.hpp"
@@ -20,6 +21,21 @@ struct OutputSet {
   void create(const RunSetup& setup);
   void close();
 };
+
+class RunLock;  // driver/runlock.hpp
+struct ProgressStyle;  // driver/progress.hpp
+
+// Opens the output files, with the lock of the output folder held: a fresh run records itself
+// in the lock file and creates the files with their headers; a resumed run (opt.resume) first
+// checks the files and prints what it keeps (driver/resume.hpp), then records itself, cuts the
+// files back to the units kept and opens them to append. Returns the first unit to compute:
+// the number of units when a resumed run finds nothing to do (no file is changed then).
+std::int64_t open_output(const Options& opt, const RunSetup& setup, RunLock& lock,
+                         OutputSet& files, std::ostream& out);
+
+// The progress display that opt asks for: the log style with --progress, else the terminal
+// style when standard error is a terminal.
+ProgressStyle progress_style(const Options& opt);
 
 // Closing banner with the run time and the warning count.
 void end_run(const RunSetup& setup, int nwarn, std::ostream& out);

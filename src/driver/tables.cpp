@@ -142,17 +142,29 @@ void TableSet::create(const RunParams& par, const Method& method, const LayerMod
   }
 }
 
+std::string block_head(int j, double zs, const LayerModel& model, int lsrc_layer) {
+  const std::string hashes33(33, '#');
+  return hashes33 + "\n# the " + fmt::I(j + 1, 2) + ". source depth:\n" + hashes33 + '\n' +
+         params_line(zs, model, lsrc_layer) + '\n';
+}
+
+void append_coseismic_line(std::string& line, const double* cos, int nr) {
+  for (int ir = 0; ir < nr; ++ir) line += fmt::E(cos[ir], 14, 6);
+}
+
+void TableSet::append(const RunParams& par) {
+  for (int t = 0; t < NSRC; ++t)
+    for (int c = 0; c < NCOMP; ++c)
+      if (compsel(t, c)) files_[static_cast<std::size_t>(t * NCOMP + c)].open(table_name(par, t, c), false, true);
+}
+
 std::string table_block(int j, double zs, const LayerModel& model, int lsrc_layer,
                         const double* cos, const int* idec, const GreenBuffer& grn, int t, int c,
                         int nr, int nt) {
-  const std::string hashes33(33, '#');
   std::string b;
   b.reserve(static_cast<std::size_t>(nr) * (14 + 7 * static_cast<std::size_t>(nt)) + 256);
-  b += hashes33 + '\n';
-  b += "# the " + fmt::I(j + 1, 2) + ". source depth:\n";
-  b += hashes33 + '\n';
-  b += params_line(zs, model, lsrc_layer) + '\n';
-  for (int ir = 0; ir < nr; ++ir) b += fmt::E(cos[ir], 14, 6);
+  b += block_head(j, zs, model, lsrc_layer);
+  append_coseismic_line(b, cos, nr);
   b += '\n';
   for (int ir = 0; ir < nr; ++ir) append_int(b, idec[ir]);
   b += '\n';

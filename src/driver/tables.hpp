@@ -48,6 +48,8 @@ class TableSet {
   // names the computing method.
   void create(const RunParams& par, const Method& method, const LayerModel& model,
               const Sublayers& sub);
+  // Opens every selected file to append blocks (a resumed run).
+  void append(const RunParams& par);
   // Block of source depth j (0-based) for (t, c): source-layer line, coseismic line `cos`,
   // then the idec row and the rounded scaled samples 2..nt read from `grn` (already scaled).
   void write_block(int t, int c, int j, double zs, const LayerModel& model, int lsrc_layer,
@@ -68,6 +70,12 @@ std::string table_header(const RunParams& par, const Method& method, const Layer
 std::string table_block(int j, double zs, const LayerModel& model, int lsrc_layer,
                         const double* cos, const int* idec, const GreenBuffer& grn, int t, int c,
                         int nr, int nt);
+// The first four lines of the block of source depth j (0-based): two rules around "# the  j.
+// source depth:" and the source-layer line (zs and the six parameters of model layer
+// lsrc_layer), each ending in '\n'. The same for every (t, c).
+std::string block_head(int j, double zs, const LayerModel& model, int lsrc_layer);
+// The coseismic line of a block without its line end: E14.6 of cos[0..nr-1]. Appends to `line`.
+void append_coseismic_line(std::string& line, const double* cos, int nr);
 // Output file name of (t, c): outdir + fileroot + extension.
 std::string table_name(const RunParams& par, int t, int c);
 

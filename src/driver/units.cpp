@@ -271,21 +271,21 @@ void RunUnits::finish(Scheduler* sched, std::int64_t u) {
 }
 
 void RunUnits::run(Scheduler& sched, TableSet& tables, CollectionFile& coll, std::ostream& out,
-                   int& nwarn) {
+                   int& nwarn, std::int64_t first) {
   ring_ = UnitRing<std::unique_ptr<Unit>>(sched.window());
-  offset_ = 0;
+  offset_ = first;
   Scheduler::Hooks hooks;
-  hooks.admit = [&](std::int64_t u) { return admit(u); };
-  hooks.job = [&](std::int64_t u, int k, Worker& w) { job(&sched, u, k, w); };
-  hooks.finish = [&](std::int64_t u, Worker&) { finish(&sched, u); };
-  hooks.write = [&](std::int64_t u) {
-    std::unique_ptr<Unit>& p = slot(u);
+  hooks.admit = [&](std::int64_t su) { return admit(su + first); };
+  hooks.job = [&](std::int64_t su, int k, Worker& w) { job(&sched, su + first, k, w); };
+  hooks.finish = [&](std::int64_t su, Worker&) { finish(&sched, su + first); };
+  hooks.write = [&](std::int64_t su) {
+    std::unique_ptr<Unit>& p = slot(su + first);
     progress_.clear();
     write_unit(p->result, tables, coll, out, nwarn);
-    progress_.unit_written(u);
+    progress_.unit_written(su + first);
     p.reset();
   };
-  sched.run(count(), hooks);
+  sched.run(count() - first, hooks);
 }
 
 }  // namespace tirax

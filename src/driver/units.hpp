@@ -82,10 +82,11 @@ class RunUnits {
 
   std::int64_t count() const;
 
-  // The scheduler's hooks for these units, writing into the given outputs. nwarn counts the
-  // warnings of the units written.
+  // Units first .. count()-1 on the scheduler, written into the given outputs (first > 0: a
+  // resumed run, whose files hold the units before). nwarn counts the warnings of the units
+  // written.
   void run(Scheduler& sched, TableSet& tables, CollectionFile& coll, std::ostream& out,
-           int& nwarn);
+           int& nwarn, std::int64_t first = 0);
 
   // Unit u alone, on the scheduler's threads; its result instead of writing it.
   UnitResult compute_one(Scheduler& sched, std::int64_t u);

@@ -122,7 +122,7 @@ class Coordinator {
  private:
   // Rank 0's own share of the units, on its threads.
   void compute_locally() {
-    Progress quiet(false, std::cerr, 0, setup_.par.nzrec, setup_.par.nzs);
+    Progress quiet(ProgressStyle{}, std::cerr, 0, setup_.par.nzrec, setup_.par.nzs);
     RunUnits units(setup_, jtab_, quiet, compute_);
     Scheduler sched(setup_.threads, units_held(setup_.threads));
     for (;;) {
@@ -284,7 +284,7 @@ int run_worker(const Options& opt, const RunUnits::SubprofileFn& compute) {
     return f.status;
   }
 
-  Progress quiet(false, std::cerr, 0, setup->par.nzrec, setup->par.nzs);
+  Progress quiet(ProgressStyle{}, std::cerr, 0, setup->par.nzrec, setup->par.nzs);
   RunUnits units(*setup, *jtab, quiet, compute);
   Scheduler sched(setup->threads, units_held(setup->threads));
   for (;;) {

@@ -3,8 +3,12 @@
 // tirax executable.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <filesystem>
@@ -140,6 +144,49 @@ inline ProcessResult run_binary(const fs::path& cwd, const std::string& arg) {
   r.out = read_file(log);
   fs::remove(log);
   return r;
+}
+
+// A program started in the background: standard input from /dev/null, standard output and
+// standard error into files of cwd. fsize_limit > 0: the largest size a file may grow to
+// (RLIMIT_FSIZE; a write beyond it fails with EFBIG, as one on a full disk fails with ENOSPC).
+struct Spawned {
+  pid_t pid = -1;
+  fs::path out, err;
+};
+inline Spawned spawn_program(const fs::path& cwd, const std::vector<std::string>& args,
+                             const std::string& tag = "run", long long fsize_limit = 0) {
+  Spawned s;
+  s.out = cwd / (tag + ".out");
+  s.err = cwd / (tag + ".err");
+  s.pid = fork();
+  if (s.pid == 0) {
+    if (chdir(cwd.c_str()) != 0) _exit(127);
+    const int in = open("/dev/null", O_RDONLY);
+    const int out = open(s.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(s.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0) _exit(127);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    if (fsize_limit > 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      const struct rlimit lim = {static_cast<rlim_t>(fsize_limit), static_cast<rlim_t>(fsize_limit)};
+      setrlimit(RLIMIT_FSIZE, &lim);
+    }
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  return s;
+}
+
+// The end of a spawned program: its exit status, or minus the signal that ended it.
+inline int wait_program(const Spawned& s) {
+  int st = 0;
+  if (waitpid(s.pid, &st, 0) != s.pid) return -1000;
+  return WIFEXITED(st) ? WEXITSTATUS(st) : WIFSIGNALED(st) ? -WTERMSIG(st) : -1000;
 }
 
 }  // namespace tirax::testing

@@ -500,7 +500,10 @@ TEST(Hardening, KilledRunKeepsHeadersAndFinishedBlocks) {
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the run ended before it was killed";
 
   const auto done = snapshot(full / "out");
-  const auto cut = snapshot(killed / "out");
+  auto cut = snapshot(killed / "out");
+  // The lock file stays behind: it marks the files as those of a run that was stopped.
+  EXPECT_EQ(cut.erase("tirax.lock"), 1u);
+  EXPECT_EQ(done.count("tirax.lock"), 0u);
   ASSERT_EQ(cut.size(), done.size());  // every file had been created
   for (const auto& [name, text] : done) {
     SCOPED_TRACE(name);

@@ -231,7 +231,7 @@ UnitsOutcome run_units(Fixture& f, int nthreads, std::int64_t fail_unit, std::in
     tables.create(f.par, *f.setup.method, f.model, sub);
     CollectionFile coll;
     coll.create(f.par, f.model);
-    Progress progress(false, err, 0, f.par.nzrec, f.par.nzs);
+    Progress progress(ProgressStyle{}, err, 0, f.par.nzrec, f.par.nzs);
     RunUnits units(f.setup, f.jtab, progress, stand_in(fail_unit, nan_unit, f.par));
     Scheduler sched(nthreads, units_held(nthreads));
     try {
@@ -441,14 +441,14 @@ TEST(Progress, LineShowsWhereTheRunIsAndTheTimeLeft) {
 
 TEST(Progress, DrawsInPlaceOnlyWhenEnabledAndBlanksTheLineAtTheEnd) {
   std::ostringstream off;
-  Progress quiet(false, off, 4, 1, 4);
+  Progress quiet(ProgressStyle{}, off, 4, 1, 4);
   quiet.unit_started(0, 2);
   quiet.subprofile_started(0, 0);
   quiet.finish();
   EXPECT_EQ(off.str(), "");
 
   std::ostringstream on;
-  Progress shown(true, on, 4, 1, 4);
+  Progress shown({ProgressStyle::Kind::Terminal}, on, 4, 1, 4);
   shown.unit_started(0, 2);  // the first update is drawn at once
   const std::string first = on.str();
   ASSERT_FALSE(first.empty());
