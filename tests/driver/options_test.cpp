@@ -35,6 +35,8 @@ TEST(CommandLine, ReadsOptionsThenTheInputFile) {
     Options::Action action;
     const char* inputfile;  // nullptr: no file given (the prompt asks for it)
     int threads = 0;        // 0: every core
+    bool resume = false;
+    int progress_sec = 0;
   } cases[] = {
       {{}, Options::Action::Run, nullptr},
       {{"run.inp"}, Options::Action::Run, "run.inp"},
@@ -48,6 +50,10 @@ TEST(CommandLine, ReadsOptionsThenTheInputFile) {
       {{"--threads=1", "run.inp"}, Options::Action::Run, "run.inp", 1},
       {{"--threads", "1024"}, Options::Action::Run, nullptr, 1024},
       {{"--threads", "2", "--threads", "5", "--", "-x.inp"}, Options::Action::Run, "-x.inp", 5},
+      {{"--resume", "run.inp"}, Options::Action::Run, "run.inp", 0, true},
+      {{"--progress", "run.inp"}, Options::Action::Run, "run.inp", 0, false, PROGRESS_DEFAULT_SEC},
+      {{"--progress=5", "--resume"}, Options::Action::Run, nullptr, 0, true, 5},
+      {{"--progress=86400", "run.inp"}, Options::Action::Run, "run.inp", 0, false, 86400},
   };
   for (auto& c : cases) {
     Argv a(c.args);
@@ -56,6 +62,8 @@ TEST(CommandLine, ReadsOptionsThenTheInputFile) {
     EXPECT_EQ(opt.action, c.action) << label;
     EXPECT_EQ(opt.inputfile.has_value(), c.inputfile != nullptr) << label;
     EXPECT_EQ(opt.threads, c.threads) << label;
+    EXPECT_EQ(opt.resume, c.resume) << label;
+    EXPECT_EQ(opt.progress_sec, c.progress_sec) << label;
     if (c.inputfile && opt.inputfile) {
       EXPECT_EQ(*opt.inputfile, c.inputfile) << label;
     }
@@ -79,6 +87,9 @@ TEST(CommandLine, AccurateModeOption) {
 std::string threads_value(const std::string& v) {
   return std::string(msg::ERR_THREADS_VALUE) + std::to_string(THREADS_MAX) + ": " + v;
 }
+std::string progress_value(const std::string& v) {
+  return std::string(msg::ERR_PROGRESS_VALUE) + std::to_string(PROGRESS_MAX_SEC) + ": " + v;
+}
 
 TEST(CommandLine, UsageErrorsCarryStatusTwoAndNameTheArgument) {
   struct Case {
@@ -97,6 +108,11 @@ TEST(CommandLine, UsageErrorsCarryStatusTwoAndNameTheArgument) {
       {{"--threads", "-1"}, threads_value("-1")},
       {{"--threads="}, threads_value("")},
       {{"--threads", "99999999999"}, threads_value("99999999999")},
+      {{"--progress=0"}, progress_value("0")},
+      {{"--progress="}, progress_value("")},
+      {{"--progress=86401"}, progress_value("86401")},
+      {{"--progress=1m"}, progress_value("1m")},
+      {{"run.inp", "--resume"}, std::string(msg::ERR_OPTION_AFTER_INPUT) + "--resume"},
   };
   for (auto& c : cases) {
     Argv a(c.args);

@@ -437,6 +437,31 @@ TEST(Progress, LineShowsWhereTheRunIsAndTheTimeLeft) {
   s.elapsed_sec = 1;  // too early for an estimate
   s.subprofile = 0;
   EXPECT_EQ(progress_text(s), "zrec 1/2  zs 3/6  25% done");
+  // A run resumed at 90 % that has done 5 % more in a minute: the rest at that pace.
+  s.fraction_at_start = 0.9;
+  s.fraction_done = 0.95;
+  s.elapsed_sec = 60;
+  EXPECT_EQ(progress_log_text(s),
+            "progress after 1 min 0 s: zrec 1/2  zs 3/6  95% done, about 1 min 0 s left");
+}
+
+// --progress: whole lines on their own, every interval, whatever the computation reports; a
+// unit computed by another process counts as done.
+TEST(Progress, LogStyleWritesAWholeLineEveryInterval) {
+  std::ostringstream log;
+  {
+    Progress p({ProgressStyle::Kind::Log, 1}, log, 4, 1, 4, 2);  // resumed at unit 2
+    p.unit_started(2, 1);
+    p.unit_finished(3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    p.finish();
+  }
+  const std::string text = log.str();
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.find('\r'), std::string::npos);
+  EXPECT_EQ(text.back(), '\n');
+  EXPECT_EQ(text.rfind("progress after ", 0), 0u) << text;
+  EXPECT_NE(text.find(": zrec 1/1  zs 3/4  75% done"), std::string::npos) << text;
 }
 
 TEST(Progress, DrawsInPlaceOnlyWhenEnabledAndBlanksTheLineAtTheEnd) {

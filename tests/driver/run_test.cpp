@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <regex>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "common/error.hpp"
 #include "common/messages.hpp"
@@ -404,6 +406,50 @@ TEST(Run, ExecutableEndsNormallyAndOverwritesEarlierResults) {
   EXPECT_EQ(t.find('~'), std::string::npos);
   EXPECT_LT(t.size(), 100000u);
   EXPECT_EQ(t.substr(0, 33), std::string(32, '#') + "\n");
+}
+
+}  // namespace
+}  // namespace tirax
+
+namespace tirax {
+namespace {
+
+// Into a file the console goes line by line as on a terminal: a batch job's log holds every
+// line printed so far, even when the job is killed. A run killed the moment its output files
+// appear (after the model listing, long before its first unit is written) has left the banner
+// and the model listing in its log, the same bytes as an uninterrupted run's. --progress adds
+// whole progress lines on standard error every interval.
+TEST(ConsoleSlow, LogFileHoldsEveryLinePrintedAndProgressLinesWhileTheRunGoesOn) {
+  TempDir tmp;
+  auto d = two_receiver_halfspace_lines("8  10.0  100.0  1.0", "3  2.0  8.0");
+  d[0] = "1.0  2.0  1.0  1";
+  d[3] = "256  365.0";
+  write_file(tmp.path / "in.inp", input_text(d));
+  fs::create_directories(tmp.path / "out");
+  const std::vector<std::string> args = {TIRAX_BINARY, "--threads", "1", "--progress=1", "in.inp"};
+  ASSERT_EQ(wait_program(spawn_program(tmp.path, args, "full")), 0);
+  const std::string full = read_file(tmp.path / "full.out");
+  const std::string err = read_file(tmp.path / "full.err");
+  const std::string first = err.substr(0, err.find('\n'));
+  EXPECT_TRUE(std::regex_match(first, std::regex("progress after [0-9]+ s: zrec [12]/2  zs [123]/3 .*"
+                                                  "[0-9]+% done.*")))
+      << err;
+  EXPECT_EQ(err.back(), '\n');
+
+  fs::remove_all(tmp.path / "out");
+  fs::create_directories(tmp.path / "out");
+  const Spawned s = spawn_program(tmp.path, args, "killed");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!fs::exists(tmp.path / "out" / "grnfun.all") && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  kill(s.pid, SIGKILL);
+  ASSERT_EQ(wait_program(s), -SIGKILL);
+  const std::string log = read_file(s.out);
+  EXPECT_NE(log.find(msg::MODEL_TITLE), std::string::npos) << log;
+  EXPECT_EQ(log.find(msg::PROCESSING_SOURCE), std::string::npos) << "killed too late";
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(), '\n');
+  EXPECT_EQ(full.compare(0, log.size(), log), 0) << log;
 }
 
 }  // namespace
