@@ -37,8 +37,10 @@ class OrderedWindow {
  public:
   using Unit = std::int64_t;
 
-  // nunits units 0..nunits-1, at most `size` (>= 1) held at once.
-  explicit OrderedWindow(Unit nunits = 0, int size = 1) : n_(nunits), ring_(size) {}
+  // Units first..nunits-1 (first > 0: a resumed run, whose files hold the units before), at
+  // most `size` (>= 1) held at once.
+  explicit OrderedWindow(Unit nunits = 0, int size = 1, Unit first = 0)
+      : n_(nunits), next_start_(first), next_write_(first), ring_(size) {}
 
   int size() const { return ring_.size(); }
   Unit units() const { return n_; }

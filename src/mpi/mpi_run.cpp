@@ -22,6 +22,7 @@
 #include "driver/options.hpp"
 #include "driver/progress.hpp"
 #include "driver/run.hpp"
+#include "driver/runlock.hpp"
 #include "driver/scheduler.hpp"
 #include "driver/setup.hpp"
 #include "driver/units.hpp"
@@ -89,15 +90,19 @@ UnitResult compute_unit(RunUnits& units, Scheduler& sched, std::int64_t u) {
 
 class Coordinator {
  public:
+  // Units first .. nunits-1 are computed (first > 0: a resumed run).
   Coordinator(const Comm& comm, const RunSetup& setup, const BesselTable& jtab, OutputSet& files,
-              std::ostream& out, const RunUnits::SubprofileFn& compute)
+              std::ostream& out, const RunUnits::SubprofileFn& compute, std::int64_t first,
+              Progress& progress)
       : compute_(compute),
         comm_(comm),
         setup_(setup),
         jtab_(jtab),
         files_(files),
         out_(out),
-        units_(static_cast<std::int64_t>(setup.par.nzrec) * setup.par.nzs, units_held(comm.size)) {}
+        progress_(progress),
+        units_(static_cast<std::int64_t>(setup.par.nzrec) * setup.par.nzs, units_held(comm.size),
+               first) {}
 
   // Returns the warning count; throws the failure that ends the run.
   int run() {
@@ -122,8 +127,7 @@ class Coordinator {
  private:
   // Rank 0's own share of the units, on its threads.
   void compute_locally() {
-    Progress quiet(ProgressStyle{}, std::cerr, 0, setup_.par.nzrec, setup_.par.nzs);
-    RunUnits units(setup_, jtab_, quiet, compute_);
+    RunUnits units(setup_, jtab_, progress_, compute_);
     Scheduler sched(setup_.threads, units_held(setup_.threads));
     for (;;) {
       std::int64_t u;
@@ -159,8 +163,11 @@ class Coordinator {
     for (;;) {
       // Write what is ready, in order (the window keeps the result in place meanwhile).
       while (const UnitResult* r = units_.ready()) {
+        const std::int64_t u = units_.next_to_write();
         lk.unlock();
+        progress_.clear();
         write_unit(*r, files_.tables, files_.coll, out_, nwarn_);
+        progress_.unit_written(u);
         lk.lock();
         units_.written();
         cv_.notify_all();
@@ -172,6 +179,7 @@ class Coordinator {
         std::int64_t u = -1;
         if (units_.may_start()) {
           u = units_.start();
+          progress_.unit_started(u, 0);  // its sub-profiles are not seen from here
         } else {
           ++stops_sent;
         }
@@ -193,8 +201,10 @@ class Coordinator {
           waiting.push_back(st.MPI_SOURCE);
         } else if (st.MPI_TAG == TAG_RESULT) {
           UnitResult r = deserialize(recv_bytes(st));
+          const std::int64_t u = r.u;
           lk.lock();
           if (!finished(std::move(r))) throw TiraxError(msg::ERR_UNIT_BYTES, EXIT_UNEXPECTED);
+          progress_.unit_finished(u);
         } else {
           raise_failure(deserialize_failure(recv_bytes(st)));
         }
@@ -211,6 +221,7 @@ class Coordinator {
   const BesselTable& jtab_;
   OutputSet& files_;
   std::ostream& out_;
+  Progress& progress_;
   int nwarn_ = 0;
 
   std::mutex mu_;
@@ -223,30 +234,40 @@ class Coordinator {
 
 int run_rank0(const Comm& comm, const Options& opt, std::istream& in, std::ostream& out,
               const RunUnits::SubprofileFn& compute) {
+  // After a failure rank 0's computing thread is not waited for (its unit may take long; the
+  // job is aborted below), so everything it reads lives outside the try blocks: the abort ends
+  // the process before any of it is destroyed.
   RunSetup setup;
   std::string name;
+  std::unique_ptr<RunLock> lock;
+  OutputSet files;
+  std::int64_t first = 0;
   int status = EXIT_OK;
   try {
     setup = start_run(opt, in, out);
     name = setup.inputfile;
+    // The output files, before the other ranks start: a resumed run that finds files of
+    // another input ends here, as a bad input does.
+    lock = std::make_unique<RunLock>(setup.par, out);
+    first = open_output(opt, setup, *lock, files, out);
   } catch (...) {
     status = report(std::current_exception(), out);
+    lock.reset();
   }
   broadcast_start(status, name);
   if (status != EXIT_OK) return status;
 
-  // After a failure rank 0's computing thread is not waited for (its unit may take long; the
-  // job is aborted below), so everything it reads lives outside the try block: the abort ends
-  // the process before any of it is destroyed.
-  OutputSet files;
+  const std::int64_t nunits = static_cast<std::int64_t>(setup.par.nzrec) * setup.par.nzs;
+  Progress progress(progress_style(opt), std::cerr, nunits, setup.par.nzrec, setup.par.nzs, first);
   auto jtab = std::make_unique<BesselTable>();
   std::unique_ptr<Coordinator> coord;
   try {
-    files.create(setup);
-    bessel_tables(*jtab);
-    coord = std::make_unique<Coordinator>(comm, setup, *jtab, files, out, compute);
+    if (first < nunits) bessel_tables(*jtab);
+    coord = std::make_unique<Coordinator>(comm, setup, *jtab, files, out, compute, first, progress);
     const int nwarn = coord->run();
+    progress.finish();
     files.close();
+    lock->finish();
     end_run(setup, nwarn, out);
   } catch (...) {
     status = report(std::current_exception(), out);

@@ -30,9 +30,12 @@ struct Outcome {
   std::string console;  // without the run-time line
 };
 
-Outcome run(const fs::path& dir, const std::string& command) {
-  fs::remove_all(dir / "out");
-  fs::create_directories(dir / "out");
+// Runs `command` in dir on in.inp; fresh: in an empty output folder.
+Outcome run(const fs::path& dir, const std::string& command, bool fresh = true) {
+  if (fresh) {
+    fs::remove_all(dir / "out");
+    fs::create_directories(dir / "out");
+  }
   const std::string cmd = "cd '" + dir.string() + "' && " + command +
                           " in.inp < /dev/null > console.txt 2> stderr.txt";
   const int rc = std::system(cmd.c_str());
@@ -74,7 +77,8 @@ TEST(MpiRunSlow, SameFilesAndConsoleAsTheSerialProgramForOneTwoAndThreeRanks) {
 
 // Every rank but 0 stops in its first unit. Whichever unit that is, the job ends as the serial run
 // would end at it: the message last on the console, after the console of the units before it;
-// the tables hold the blocks of those units, complete; a non-zero exit status.
+// the tables hold the blocks of those units, complete; a non-zero exit status; the lock file
+// stays.
 TEST(MpiRunSlow, FailureOnAnotherRankEndsTheJobAtThatUnit) {
   TempDir tmp;
   write_input(tmp.path);
@@ -87,12 +91,73 @@ TEST(MpiRunSlow, FailureOnAnotherRankEndsTheJobAtThatUnit) {
   EXPECT_EQ(o.console.substr(o.console.size() - last.size()), last);
   const std::string before = o.console.substr(0, o.console.size() - last.size());
   EXPECT_EQ(serial.console.compare(0, before.size(), before), 0) << "console is not a prefix";
+  // The lock file stays: the files are those of a run that was stopped.
+  EXPECT_TRUE(o.files.count("tirax.lock"));
   for (const auto& [name, bytes] : o.files) {
+    if (name == "tirax.lock") continue;
     const std::string& full = serial.files.at(name);
     EXPECT_EQ(full.compare(0, bytes.size(), bytes), 0) << name << " is not a prefix";
     if (name != "grnfun.all") {
       EXPECT_TRUE(bytes.size() == full.size() || full.compare(bytes.size(), 10, "##########") == 0)
           << name << " ends inside a block";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tirax
+
+namespace tirax {
+namespace {
+
+// A job whose rank 0 is killed (from inside, at writes early, midway and late in the run, and
+// inside a block or record or between two) is resumed with another number of ranks, or by the
+// serial program: the files of the serial program's uninterrupted run. The resumed job shows
+// its progress on standard error with --progress.
+TEST(MpiRunSlow, KilledJobResumesWithAnotherRankCountToTheSerialFiles) {
+  TempDir tmp;
+  // Receivers at 1 and 2 km, 8 distances, 3 source depths, 512 samples: 3 s of CPU.
+  auto d = two_receiver_halfspace_lines("8  10.0  100.0  1.0", "3  2.0  8.0");
+  d[0] = "1.0  2.0  1.0  1";
+  d[3] = "512  365.0";
+  write_file(tmp.path / "in.inp", input_text(d));
+  const Outcome serial = run(tmp.path, std::string("'") + TIRAX_BINARY + "' --threads 1");
+  ASSERT_EQ(serial.status, 0);
+  const std::string killing = std::string(TIRAX_MPI_KILLING_BINARY) + "' '" +
+                              (tmp.path / "out").string() + "' ";
+  const auto killing_job = [&](int np, long n, int percent) {
+    const std::string cmd = std::string(TIRAX_MPIEXEC) +
+                            " --allow-run-as-root --oversubscribe -np " + std::to_string(np) +
+                            " '" + killing + std::to_string(n) + " " + std::to_string(percent) +
+                            " --threads 1";
+    return run(tmp.path, cmd);
+  };
+  const Outcome counted = killing_job(2, 0, 0);
+  ASSERT_EQ(counted.status, 0);
+  EXPECT_EQ(counted.files, serial.files);
+  const std::string err = read_file(tmp.path / "stderr.txt");
+  const long writes = std::stol(err.substr(err.find("writes ") + 7));
+  struct Case {
+    long n;
+    int percent;
+    std::string resume;
+  };
+  const Case cases[] = {
+      {writes / 4, 50, mpirun(2, TIRAX_MPI_BINARY) + " --progress=1"},
+      {writes / 2, 100, mpirun(3, TIRAX_MPI_BINARY)},
+      {writes * 3 / 4, 99, std::string("'") + TIRAX_BINARY + "' --threads 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("write " + std::to_string(c.n));
+    const Outcome killed = killing_job(2, c.n, c.percent);
+    EXPECT_NE(killed.status, 0);
+    EXPECT_TRUE(killed.files.count("tirax.lock"));
+    const Outcome resumed = run(tmp.path, c.resume + " --resume", false);
+    EXPECT_EQ(resumed.status, 0);
+    EXPECT_NE(resumed.console.find(" Resuming: kept "), std::string::npos) << resumed.console;
+    EXPECT_EQ(resumed.files, serial.files);
+    if (c.resume.find("--progress") != std::string::npos) {
+      EXPECT_NE(read_file(tmp.path / "stderr.txt").find("progress after "), std::string::npos);
     }
   }
 }
