@@ -73,6 +73,17 @@ inline std::vector<std::string> two_receiver_layered_lines(const std::string& di
   return d;
 }
 
+// two_receiver_halfspace_lines with the receivers at 1 and 2 km and nt samples: a receiver below
+// the surface keeps the frequency samples few, so that these units take a few tenths of a second
+// at most, for the tests of runs that are stopped, resumed or logged.
+inline std::vector<std::string> buried_receivers_lines(const std::string& distances,
+                                                       const std::string& sources, int nt) {
+  auto d = two_receiver_halfspace_lines(distances, sources);
+  d[0] = "1.0  2.0  1.0  1";
+  d[3] = std::to_string(nt) + "  365.0";
+  return d;
+}
+
 // Input text: a comment line before every data line, so data line i is file line 2*i + 2.
 inline std::string input_text(const std::vector<std::string>& data) {
   std::string s;

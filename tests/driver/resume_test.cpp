@@ -27,9 +27,7 @@ using Files = std::map<std::string, std::string>;
 // depths 2..8 km, 4 time samples, accuracy 0.5, no gravity; a 20 km layer over a half-space of
 // other moduli (so that a changed half-space shows in the layer records only). Six units.
 std::vector<std::string> quick_lines() {
-  auto d = two_receiver_halfspace_lines("2  10.0  100.0  1.0", "3  2.0  8.0");
-  d[0] = "1.0  2.0  1.0  1";
-  d[3] = "4  365.0";
+  auto d = buried_receivers_lines("2  10.0  100.0  1.0", "3  2.0  8.0", 4);
   d[10] = "3";
   d[11] = "1  0.0  6.0  3.46  2700.0  0.0  1.0e19  1.0";
   d.push_back("2 20.0  6.0  3.46  2700.0  0.0  1.0e19  1.0");
@@ -48,10 +46,7 @@ std::vector<std::string> longer_lines() {
 // For the accurate mode (1.5 s of CPU): receivers at 1 and 2 km, sources at 10 and 20 km in a
 // half-space. Four units.
 std::vector<std::string> accurate_lines() {
-  auto d = two_receiver_halfspace_lines("2  10.0  100.0  1.0", "2  10.0  20.0");
-  d[0] = "1.0  2.0  1.0  1";
-  d[3] = "4  365.0";
-  return d;
+  return buried_receivers_lines("2  10.0  100.0  1.0", "2  10.0  20.0", 4);
 }
 
 // The number K of " Resuming: kept K of N ..." on a console, -1 when there is none.
@@ -336,6 +331,15 @@ TEST(Resume, RefusesFilesOfAnotherInputOrChangedByHandAndChangesNothing) {
     std::string message;  // after "Error: cannot resume: " + o
   };
   const auto cut_collection = [](const fs::path& out) { fs::resize_file(out / "grnfun.all", 5000); };
+  // Files of a run stopped with data line `line` of the input changed to `value`.
+  const auto stopped_with = [&](int line, std::string value) {
+    return [=](const fs::path& out) {
+      cut_collection(out);
+      auto d = quick_lines();
+      d[static_cast<std::size_t>(line)] = value;
+      leave_lock(out.parent_path(), d, false);
+    };
+  };
   const Case cases[] = {
       {"other distances", cut_collection, {{1, "2  10.0  90.0  1.0"}}, {},
        "uz.ep: header line 9 differs from this input's:\n  in the file: "},
@@ -345,22 +349,10 @@ TEST(Resume, RefusesFilesOfAnotherInputOrChangedByHandAndChangesNothing) {
       {"changed model below the receivers and sources", cut_collection,
        {{13, "3 20.0  8.0  4.6   3300.0  0.0  1.0e19  1.0"}}, {},
        "grnfun.all: model layer 2 differs from this input's: la is "},
-      {"other accuracy (lock file)",
-       [&](const fs::path& out) {
-         cut_collection(out);
-         auto d = quick_lines();
-         d[4] = "0.4";
-         leave_lock(out.parent_path(), d, false);
-       },
-       {}, {}, "tirax.lock: the stopped run had accuracy 0.4, this input has accuracy 0.5"},
-      {"other gravity factor (lock file)",
-       [&](const fs::path& out) {
-         cut_collection(out);
-         auto d = quick_lines();
-         d[5] = "1.0";
-         leave_lock(out.parent_path(), d, false);
-       },
-       {}, {}, "tirax.lock: the stopped run had gravity factor 1, this input has gravity factor 0"},
+      {"other accuracy (lock file)", stopped_with(4, "0.4"), {}, {},
+       "tirax.lock: the stopped run had accuracy 0.4, this input has accuracy 0.5"},
+      {"other gravity factor (lock file)", stopped_with(5, "1.0"), {}, {},
+       "tirax.lock: the stopped run had gravity factor 1, this input has gravity factor 0"},
       {"foreign lock file", [](const fs::path& out) { write_file(out / "tirax.lock", "mine\n"); },
        {}, {}, "tirax.lock: not a lock file of TIRAX"},
       {"missing table", [](const fs::path& out) { fs::remove(out / "gr.cl"); }, {}, {},

@@ -421,10 +421,8 @@ namespace {
 // whole progress lines on standard error every interval.
 TEST(ConsoleSlow, LogFileHoldsEveryLinePrintedAndProgressLinesWhileTheRunGoesOn) {
   TempDir tmp;
-  auto d = two_receiver_halfspace_lines("8  10.0  100.0  1.0", "3  2.0  8.0");
-  d[0] = "1.0  2.0  1.0  1";
-  d[3] = "256  365.0";
-  write_file(tmp.path / "in.inp", input_text(d));
+  write_file(tmp.path / "in.inp",
+             input_text(buried_receivers_lines("8  10.0  100.0  1.0", "3  2.0  8.0", 256)));
   fs::create_directories(tmp.path / "out");
   const std::vector<std::string> args = {TIRAX_BINARY, "--threads", "1", "--progress=1", "in.inp"};
   ASSERT_EQ(wait_program(spawn_program(tmp.path, args, "full")), 0);

@@ -117,10 +117,8 @@ namespace {
 TEST(MpiRunSlow, KilledJobResumesWithAnotherRankCountToTheSerialFiles) {
   TempDir tmp;
   // Receivers at 1 and 2 km, 8 distances, 3 source depths, 512 samples: 3 s of CPU.
-  auto d = two_receiver_halfspace_lines("8  10.0  100.0  1.0", "3  2.0  8.0");
-  d[0] = "1.0  2.0  1.0  1";
-  d[3] = "512  365.0";
-  write_file(tmp.path / "in.inp", input_text(d));
+  write_file(tmp.path / "in.inp",
+             input_text(buried_receivers_lines("8  10.0  100.0  1.0", "3  2.0  8.0", 512)));
   const Outcome serial = run(tmp.path, std::string("'") + TIRAX_BINARY + "' --threads 1");
   ASSERT_EQ(serial.status, 0);
   const std::string killing = std::string(TIRAX_MPI_KILLING_BINARY) + "' '" +
