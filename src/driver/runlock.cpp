@@ -100,15 +100,18 @@ RunLock::RunLock(const RunParams& par, std::ostream& out) : name_(lock_name(par)
   for (int attempt = 0; attempt < 100; ++attempt) {
     created_ = true;
     fd_ = open(name_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd_ < 0 && errno == EEXIST) {
+    if (fd_ < 0 && errno != EEXIST) {
       created_ = false;
-      fd_ = open(name_.c_str(), O_RDWR | O_CLOEXEC);
-      if (fd_ < 0 && errno == ENOENT) continue;
+      // No folder, or one where nothing can be created: no output file either, and the first
+      // one reports it as it always has.
+      if (errno == ENOENT || errno == ENOTDIR || errno == EACCES || errno == EROFS) return;
+      throw TiraxError(std::string(msg::ERR_CREATE_OUTPUT) + name_);
     }
     if (fd_ < 0) {
       created_ = false;
-      if (errno == ENOENT || errno == ENOTDIR) return;  // no folder: no output file either
-      throw TiraxError(std::string(msg::ERR_CREATE_OUTPUT) + name_);
+      fd_ = open(name_.c_str(), O_RDWR | O_CLOEXEC);
+      if (fd_ < 0 && errno == ENOENT) continue;  // removed meanwhile
+      if (fd_ < 0) throw TiraxError(std::string(msg::ERR_CREATE_OUTPUT) + name_);
     }
     struct flock fl = {};
     fl.l_type = F_WRLCK;

@@ -30,9 +30,9 @@ class RunLock {
  public:
   // Takes the lock, creating the file when needed; throws TiraxError (msg::ERR_LOCKED, naming
   // the process that holds it) when another process holds it. When the output folder does not
-  // exist (or its path leads through a file) there is no lock: the output files cannot be
-  // created either, and their creation reports that as always. `out` gets the note when the
-  // file system cannot lock.
+  // exist (or its path leads through a file, or nothing can be created in it) there is no lock:
+  // the output files cannot be created either, and their creation reports that as always.
+  // `out` gets the note when the file system cannot lock.
   RunLock(const RunParams& par, std::ostream& out);
   // Releases the lock. Removes the file only when this process created it and recorded nothing
   // in it, so that a run refused before it changed anything leaves the folder as it was.

@@ -13,10 +13,16 @@
 // units (P ranks) are handed out and not yet written: every rank may run one unit ahead of the
 // slowest, and rank 0 holds at most 2 P - 1 finished results.
 //
-// Failures: a fatal input error ends every rank before any file exists (rank 0 prints it); a
-// failure of a unit on any rank is written by rank 0 at that unit's turn, after the units before
-// it, as the serial run would; then the job is aborted with the message's exit status. A failure
-// of a rank outside a unit (it cannot read the input, for one) ends the job at once.
+// Rank 0 holds the lock of the output folder (driver/runlock.hpp) and opens the files before the
+// other ranks start: for --resume it checks them, cuts them back and hands out only the units
+// they do not hold (driver/resume.hpp). --progress writes its lines on rank 0; a unit computed
+// by another rank counts when its result arrives.
+//
+// Failures: a fatal input error, or output files that --resume refuses, end every rank before
+// any file is changed (rank 0 prints the message); a failure of a unit on any rank is written by
+// rank 0 at that unit's turn, after the units before it, as the serial run would; then the job
+// is aborted with the message's exit status. A failure of a rank outside a unit (it cannot read
+// the input, for one) ends the job at once.
 #include <iosfwd>
 
 #include "driver/units.hpp"
