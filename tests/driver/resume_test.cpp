@@ -292,6 +292,15 @@ Files finished_run(const fs::path& dir, const std::vector<std::string>& lines) {
   return snapshot(dir / "out");
 }
 
+// A fresh folder base/case with a copy of the output folder of the run in base/done.
+fs::path copy_of_done(const fs::path& base) {
+  const fs::path dir = base / "case";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy(base / "done" / "out", dir / "out");
+  return dir;
+}
+
 // Changes the byte at `offset` of a file (from its end when negative) to `to`; a digit to
 // another digit when `to` is 0.
 void poke(const fs::path& p, long offset, char to = 0) {
@@ -392,10 +401,7 @@ TEST(Resume, RefusesFilesOfAnotherInputOrChangedByHandAndChangesNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const fs::path dir = tmp.path / "case";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::copy(tmp.path / "done" / "out", dir / "out");
+    const fs::path dir = copy_of_done(tmp.path);
     c.damage(dir / "out");
     auto d = quick_lines();
     for (const auto& [i, l] : c.input) d[static_cast<std::size_t>(i)] = l;
@@ -466,10 +472,7 @@ TEST(Resume, KeepsTheUnitsThatEveryFileHoldsAndEndsAsAnUninterruptedRun) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const fs::path dir = tmp.path / "case";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::copy(tmp.path / "done" / "out", dir / "out");
+    const fs::path dir = copy_of_done(tmp.path);
     fs::copy(tmp.path / "done" / "in.inp", dir / "in.inp");
     c.cut(dir / "out");
     const InProcess r = run_here(dir, {"--resume"});

@@ -408,12 +408,6 @@ TEST(Run, ExecutableEndsNormallyAndOverwritesEarlierResults) {
   EXPECT_EQ(t.substr(0, 33), std::string(32, '#') + "\n");
 }
 
-}  // namespace
-}  // namespace tirax
-
-namespace tirax {
-namespace {
-
 // Into a file the console goes line by line as on a terminal: a batch job's log holds every
 // line printed so far, even when the job is killed. A run killed the moment its output files
 // appear (after the model listing, long before its first unit is written) has left the banner

@@ -104,12 +104,6 @@ TEST(MpiRunSlow, FailureOnAnotherRankEndsTheJobAtThatUnit) {
   }
 }
 
-}  // namespace
-}  // namespace tirax
-
-namespace tirax {
-namespace {
-
 // A job whose rank 0 is killed (from inside, at writes early, midway and late in the run, and
 // inside a block or record or between two) is resumed with another number of ranks, or by the
 // serial program: the files of the serial program's uninterrupted run. The resumed job shows
