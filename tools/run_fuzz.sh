@@ -26,6 +26,7 @@ rm -rf "$out/obj"
 mkdir -p "$out/obj" "$out/findings"
 
 flags=(-std=c++20 -O1 -g -ffp-contract=off -fno-omit-frame-pointer -Isrc
+       "-DTIRAX_VERSION=\"$(head -n 1 VERSION)\""
        -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined)
 
 # The whole library in one archive; each target links only what it needs from it.

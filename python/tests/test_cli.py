@@ -86,3 +86,14 @@ def test_errors_exit_with_one_line(tiny, tmp_path, args, message):
     assert proc.returncode == 1
     assert proc.stderr.startswith("tirax: error:") and message in proc.stderr
     assert not list(tmp_path.iterdir())
+
+
+def test_version_is_the_programs():
+    """The toolkit and the program built from the same tree report one version."""
+    from conftest import TIRAX_BIN
+    if not TIRAX_BIN.is_file():
+        pytest.skip(f"TIRAX program not found at {TIRAX_BIN} (build it, or set TIRAX_BIN)")
+    out = subprocess.run([str(TIRAX_BIN), "--version"], capture_output=True, text=True,
+                         check=True).stdout
+    assert out == f"TIRAX {tirax.__version__}\n"
+    assert tirax.__version__ == (REPO / "VERSION").read_text().strip()

@@ -10,6 +10,8 @@ to NetCDF, plot them, and sum them over finite-fault slip models (:func:`forward
 >>> col = xr.open_dataset("example-out/grnfun.all", engine="tirax")   # read lazily
 """
 
+from importlib import resources as _resources
+
 from .conventions import COMPONENTS, SOURCES
 from .dataset import open_collection, open_run, open_tables, receiver_site
 from .patches import check_patch_table, make_patch_table
@@ -40,4 +42,5 @@ try:  # the finite-fault and plotting parts are optional at import time of the r
 except ImportError:  # pragma: no cover - only while the package is being assembled
     pass
 
-__version__ = "1.0"
+# The version of the programs built from the same source tree (file VERSION).
+__version__ = (_resources.files(__name__) / "VERSION").read_text(encoding="ascii").strip()

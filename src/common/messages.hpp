@@ -4,7 +4,12 @@
 namespace tirax::msg {
 
 // ---- command line -----------------------------------------------------------------------
-inline constexpr const char* VERSION = "1.0";
+// The version comes from the file VERSION at the top of the source tree, through the build
+// (compile definition TIRAX_VERSION), so that the programs and the Python toolkit agree.
+#ifndef TIRAX_VERSION
+#error "TIRAX_VERSION is defined by the build from the file VERSION"
+#endif
+inline constexpr const char* VERSION = TIRAX_VERSION;
 inline constexpr const char* USAGE =
     "Usage: tirax [OPTIONS] [INPUT]\n"
     "\n"
