@@ -14,6 +14,7 @@
 
 #include "common/error.hpp"
 #include "driver/input.hpp"
+#include "driver/setup.hpp"
 #include "model/layers.hpp"
 #include "tiny_run.hpp"
 

@@ -15,6 +15,7 @@
 #include "common/error.hpp"
 #include "common/state.hpp"
 #include "driver/input.hpp"
+#include "driver/setup.hpp"
 #include "driver/weights.hpp"
 #include "model/layers.hpp"
 

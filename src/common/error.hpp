@@ -34,4 +34,9 @@ class TiraxError : public std::runtime_error {
   bool usage_ = false;
 };
 
+// A fatal problem of the input file: the problem, then the input line it concerns (its number
+// and at most 100 characters of its text). Control characters (and DEL) of the texts are shown
+// as "?", so that a line of binary garbage cannot disturb the console that shows the message.
+TiraxError input_line_error(const std::string& problem, int lineno, const std::string& text);
+
 }  // namespace tirax

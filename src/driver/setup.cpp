@@ -9,7 +9,10 @@
 #include "driver/input.hpp"
 #include "driver/options.hpp"
 #include "driver/scheduler.hpp"
+#include "model/feasibility.hpp"
 #include "model/layers.hpp"
+#include "spectra/feasibility.hpp"
+#include "wavenumber/feasibility.hpp"
 
 namespace tirax {
 namespace {
@@ -48,6 +51,14 @@ RunSetup start_run(const Options& opt, std::istream& in, std::ostream& out) {
   RunSetup setup = load_run(opt, name, out);
   setup.start = start;
   return setup;
+}
+
+void check_run(const RunParams& par, const Method& method, const LayerModel& model) {
+  check_model_values(model);
+  check_contrasts(par, model);
+  check_singular_geometry(par, model);
+  check_rheology_range(par, method, model);
+  check_buoyancy_growth(par, model);
 }
 
 void build_model(const RunParams& par, const Method& method, LayerModel& model,

@@ -34,6 +34,13 @@ RunSetup load_run(const Options& opt, const std::string& inputfile, std::ostream
 // listing on `out`.
 RunSetup start_run(const Options& opt, std::istream& in, std::ostream& out);
 
+// All checks of an accepted input against its layer model, in this order: check_model_values,
+// check_contrasts (model/feasibility.hpp), check_singular_geometry (wavenumber/feasibility.hpp),
+// check_rheology_range (spectra/feasibility.hpp), check_buoyancy_growth (model/). Called after
+// the model listing and before any output file exists; `method` sets the complex frequencies of
+// the run.
+void check_run(const RunParams& par, const Method& method, const LayerModel& model);
+
 // The layer model of an accepted input, its listing (after the title line) on `listing`, and
 // the checks made before any output exists.
 void build_model(const RunParams& par, const Method& method, LayerModel& model,

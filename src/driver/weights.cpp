@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "wavenumber/feasibility.hpp"
+
 namespace tirax {
 
 void compute_weights(const RunParams& par, double zrec, double zs, DepthGeometry& geo) {
@@ -23,7 +25,7 @@ void compute_weights(const RunParams& par, double zrec, double zs, DepthGeometry
     const auto i = static_cast<std::size_t>(j);
     const double r = par.r[i];
     const double dist = std::sqrt(dz * dz + r * r);
-    geo.rsmooth[i] = std::max(rs_min, 0.1 * dist);
+    geo.rsmooth[i] = smoothing_length(par.dr1, dz, r);
     const double re = r + geo.rsmooth[i];
     geo.rweight[i] = dz * dz + re * re;
     geo.rtaper[i] = shrink * (dist > 0.0 ? dist : rs_min);

@@ -84,10 +84,9 @@ GroupNorms roundoff_levels(SpectralContext& ctx, int ir1, int ir2) {
   GreenBuffer& grn = ctx.grn;
   set_slot(grn, -1, ir1, ir2, cplx(0.0, 0.0));
   const double dz = ctx.geo.zrec - ctx.geo.zs;
-  const bool same_depth = std::fabs(dz) < 1e-6;
   for (int ir = ir1; ir <= ir2; ++ir) {
     const double r = ctx.par.r[ir];
-    if (same_depth && r < 1e-5) continue;
+    if (halfspace_singular(r, ctx.geo.zrec, ctx.geo.zs)) continue;
     halfspace_pass(ctx, -1, ir, ir, la, mu, 1.0);
     for (int t = 0; t < NSRC; ++t) {
       const double u = std::abs(grn.at(-1, ir, UZ, t)) + std::abs(grn.at(-1, ir, UR, t)) +

@@ -20,6 +20,7 @@
 #include "common/messages.hpp"
 #include "common/state.hpp"
 #include "driver/input.hpp"
+#include "driver/setup.hpp"
 #include "driver/run.hpp"
 #include "driver/tables.hpp"
 #include "driver_test_util.hpp"
