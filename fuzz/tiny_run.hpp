@@ -30,6 +30,7 @@
 #include "common/state.hpp"
 #include "driver/run.hpp"
 #include "driver/tables.hpp"
+#include "driver/units.hpp"
 #include "driver/weights.hpp"
 #include "model/layers.hpp"
 #include "spectra/frequencies.hpp"

@@ -1,31 +1,16 @@
 #include "driver/collection.hpp"
 
-#include <bit>
-#include <cstring>
-
+#include "common/bytes.hpp"
 #include "driver/tables.hpp"
 
 namespace tirax {
 namespace {
-
-template <typename T>
-void put_le(std::string& buf, T v) {
-  unsigned char b[sizeof(T)];
-  std::memcpy(b, &v, sizeof(T));
-  if constexpr (std::endian::native == std::endian::big) {
-    for (std::size_t i = 0; i < sizeof(T) / 2; ++i) std::swap(b[i], b[sizeof(T) - 1 - i]);
-  }
-  buf.append(reinterpret_cast<const char*>(b), sizeof(T));
-}
 
 void put_layer(std::string& buf, const LayerModel& model, int l) {
   for (double v : model.params(l)) put_f64(buf, v);
 }
 
 }  // namespace
-
-void put_i32(std::string& buf, std::int32_t v) { put_le(buf, v); }
-void put_f64(std::string& buf, double v) { put_le(buf, v); }
 
 std::string collection_name(const RunParams& par) { return par.outdir + "grnfun.all"; }
 

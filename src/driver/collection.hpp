@@ -23,9 +23,7 @@
 
 namespace tirax {
 
-// Appends little-endian values to a byte buffer.
-void put_i32(std::string& buf, std::int32_t v);
-void put_f64(std::string& buf, double v);
+// The bytes are written by common/bytes.hpp.
 
 // Name of the collection file: outdir + "grnfun.all".
 std::string collection_name(const RunParams& par);

@@ -10,6 +10,7 @@
 #include <ostream>
 #include <system_error>
 
+#include "common/bytes.hpp"
 #include "common/error.hpp"
 #include "common/fortran_format.hpp"
 #include "common/messages.hpp"
@@ -50,18 +51,6 @@ int collection_pair_index(int t, int c) {
       if (compsel(tt, cc)) ++n;
     }
   return -1;
-}
-
-template <typename T>
-T get_le(const char* p) {
-  unsigned char b[sizeof(T)];
-  std::memcpy(b, p, sizeof(T));
-  if constexpr (std::endian::native == std::endian::big) {
-    for (std::size_t i = 0; i < sizeof(T) / 2; ++i) std::swap(b[i], b[sizeof(T) - 1 - i]);
-  }
-  T v;
-  std::memcpy(&v, b, sizeof(T));
-  return v;
 }
 
 // Bytes [offset, offset + n) of a file (fewer at its end).

@@ -33,25 +33,6 @@ bool stderr_is_terminal() { return isatty(STDERR_FILENO) == 1; }
 
 }  // namespace
 
-// A series that is not finite would end up as "NaN" in the tables and as -2147483648 in the
-// collection file, silently unusable. The run stops instead, before the blocks of the source
-// depth are written, so the files keep their headers and the blocks already finished.
-void check_finite_results(const GreenBuffer& grn, int nr, int nt, double zs) {
-  for (int t = 0; t < NSRC; ++t)
-    for (int c = 0; c < NCOMP; ++c) {
-      if (!compsel(t, c)) continue;
-      for (int ir = 0; ir < nr; ++ir) {
-        const cplx* s = grn.series(ir, c, t);
-        for (int n = 1; n <= nt; ++n) {
-          if (!std::isfinite(packed_sample(s, n))) {
-            throw TiraxError(std::string(msg::ERR_NONFINITE_RESULT) + "\n" +
-                             msg::AT_SOURCE_DEPTH + fmt::E(zs, 13, 4));
-          }
-        }
-      }
-    }
-}
-
 int run_tirax(int argc, char** argv, std::istream& in, std::ostream& out) {
   const Options opt = parse_command_line(argc, argv);
   switch (opt.action) {

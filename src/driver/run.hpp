@@ -50,9 +50,4 @@ int run_tirax(int argc, char** argv, std::istream& in, std::ostream& out);
 // The run itself, for options already read.
 int run_tirax(const Options& opt, std::istream& in, std::ostream& out);
 
-// Throws TiraxError when a time sample 1..nt of a written (source type, component) pair at a
-// distance 0..nr-1 is not a finite number; zs (m) is named in the message. Called after the
-// spectral computation of a source depth, before its blocks are written.
-void check_finite_results(const GreenBuffer& grn, int nr, int nt, double zs);
-
 }  // namespace tirax

@@ -52,20 +52,17 @@ struct UnitResult {
   std::size_t bytes() const;  // memory held, roughly
 };
 
-// The bytes of a result, to be sent to the process that writes it, and back; a failure travels
-// as its description. deserialize throws TiraxError on bytes it cannot read.
-std::string serialize(const UnitResult& r);
-UnitResult deserialize(const std::string& bytes);
-// The same for a failure alone (of a process outside its units).
-std::string serialize(const Failure& f);
-Failure deserialize_failure(const std::string& bytes);
-
 // Writes a finished unit as the serial run does at that point: its console text, the receiver
 // record (first source depth), then either raises its failure or writes its source record
 // and, per (t, c) in order, the table block (flushed) and the collection record (flushed).
 // Adds its warnings to nwarn.
 void write_unit(const UnitResult& r, TableSet& tables, CollectionFile& coll, std::ostream& out,
                 int& nwarn);
+
+// Throws TiraxError when a time sample 1..nt of a written (source type, component) pair at a
+// distance 0..nr-1 is not a finite number; zs (m) is named in the message. Called after the
+// spectral computation of a source depth, before its blocks are written.
+void check_finite_results(const GreenBuffer& grn, int nr, int nt, double zs);
 
 // The units of a run and their computation on a Scheduler.
 class RunUnits {

@@ -27,6 +27,7 @@
 #include "driver/setup.hpp"
 #include "driver/units.hpp"
 #include "driver/window.hpp"
+#include "driver/wire.hpp"
 #include "wavenumber/bessel.hpp"
 
 namespace tirax::mpi {

@@ -27,6 +27,7 @@
 #include "driver/tables.hpp"
 #include "driver/units.hpp"
 #include "driver/window.hpp"
+#include "driver/wire.hpp"
 #include "driver_test_util.hpp"
 #include "model/layers.hpp"
 #include "spectra/tixspec.hpp"
