@@ -90,10 +90,13 @@ struct BoundedEvaluator {
     cache.filled = true;
   }
 
-  void operator()(int mode, int slot, int i1, int i2, cplx s, int nk, int, double dk, double acc) {
-    if (i1 != ir1 || i2 != ir2) {  // a new sub-profile
-      ir1 = i1;
-      ir2 = i2;
+  void operator()(const ResponseRequest& q) {
+    const int mode = q.mode, slot = q.slot, nk = q.nk;
+    const cplx s = q.s;
+    const double dk = q.dk, acc = q.accuracy;
+    if (q.ir1 != ir1 || q.ir2 != ir2) {  // a new sub-profile
+      ir1 = q.ir1;
+      ir2 = q.ir2;
       coseismic.filled = relaxed.filled = lo.filled = hi.filled = false;
     }
     GreenBuffer& grn = ctx.grn;

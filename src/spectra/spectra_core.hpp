@@ -4,11 +4,9 @@
 // synthetic responses. The program instantiates them with the wavenumber integration
 // (spectra/tixspec.cpp); the arithmetic is the same for any evaluator.
 //
-// An evaluator is callable as
-//   eval(int mode, int slot, int ir1, int ir2, cplx s, int nk, int nmax, double dk, double acc)
-// and must fill slot `slot` of the buffer for all components, source types and distances
-// ir1..ir2, leaving every other slot untouched (mode -1: elastic moduli whatever s is,
-// mode 0 / 1: moduli at s).
+// An evaluator (concept ResponseEvaluator) is callable as eval(const ResponseRequest& q) and
+// must fill slot q.slot of the buffer for all components, source types and distances
+// q.ir1..q.ir2, leaving every other slot untouched.
 //
 // Responses that do not depend on each other (the first probes of the cut-off search and the
 // frequency samples) are requested through evaluate_independent; an evaluator that can run
@@ -41,6 +39,23 @@ struct SpectraView {
   // transform follow it.
   const Method& method;
 };
+
+// One response asked of the evaluator: the wavenumber integration of every component and
+// source type at the complex frequency s, for the distances ir1..ir2, into one slot.
+struct ResponseRequest {
+  int mode = 1;     // -1: elastic moduli whatever s is (coseismic); 0 / 1: the moduli at s
+  int slot = 0;     // buffer slot written
+  int ir1 = 0;      // first and last distance index (0-based, inclusive)
+  int ir2 = 0;
+  cplx s;           // complex frequency [1/s]
+  int nk = 0;       // wavenumber samples up to the largest wavenumber that matters
+  int nmax = 0;     // sample limit of the integration
+  double dk = 0.0;  // wavenumber step [1/m]
+  double accuracy = 0.0;  // relative accuracy of the integration
+};
+
+template <class E>
+concept ResponseEvaluator = requires(E& e, const ResponseRequest& q) { e(q); };
 
 // Numerical constants of the driver.
 inline constexpr double PI_10 = 0.31415926535897953;  // initial and minimum wavenumber step scale
@@ -147,7 +162,7 @@ inline int samples_to_kmax(double kmax, double dk) {
 // against the coseismic response at the same step (evaluated into slot 2), so that the step
 // is settled on the postseismic part itself: a relaxation of a few per cent of the coseismic
 // field needs a step that much finer than the total does.
-template <class Eval>
+template <ResponseEvaluator Eval>
 double refine_step(SpectraView& v, Eval& eval, int mode, cplx s, int ir1, int ir2, double dk,
                    double dkmin, double kmax, double accuracy, const GroupNorms& roundoff,
                    int& nk, bool change = false) {
@@ -157,9 +172,11 @@ double refine_step(SpectraView& v, Eval& eval, int mode, cplx s, int ir1, int ir
   GroupNorms N{}, D{}, P{};
   for (;;) {
     nk = samples_to_kmax(kmax, dk);
-    eval(mode, 1, ir1, ir2, s, nk, NKMAX, dk, accuracy);
+    eval(ResponseRequest{.mode = mode, .slot = 1, .ir1 = ir1, .ir2 = ir2, .s = s, .nk = nk,
+                         .nmax = NKMAX, .dk = dk, .accuracy = accuracy});
     if (change) {
-      eval(-1, 2, ir1, ir2, cplx(0.0, 0.0), nk, NKMAX, dk, accuracy);
+      eval(ResponseRequest{.mode = -1, .slot = 2, .ir1 = ir1, .ir2 = ir2, .s = cplx(0.0, 0.0),
+                           .nk = nk, .nmax = NKMAX, .dk = dk, .accuracy = accuracy});
       for (int t = 0; t < NSRC; ++t)
         for (int c = 0; c < NCOMP; ++c)
           for (int ir = ir1; ir <= ir2; ++ir) grn.at(1, ir, c, t) -= grn.at(2, ir, c, t);
@@ -196,7 +213,7 @@ struct CutoffResult {
 // response in slot -1) at frequency indices m - 1 = 0, 1, 3, 7, ... into slots 1, 2, 3, ...
 // and stops when no (group, source type) is above 5 % of its largest level so far, but not
 // before m reaches 64 and nt/2. Prints the NFMAX warning, the result line and the closing rule.
-template <class Eval>
+template <ResponseEvaluator Eval>
 CutoffResult cutoff_search(SpectraView& v, Eval& eval, int ir1, int ir2, int nt, double df,
                            double sigma, int nk, double dk, double accuracy) {
   GreenBuffer& grn = v.grn;
@@ -208,7 +225,9 @@ CutoffResult cutoff_search(SpectraView& v, Eval& eval, int ir1, int ir2, int nt,
   for (int mp = 1; mp < mmin; mp *= 2) ++nfirst;
   auto probe = [&](int p, auto& e) {
     const int mp = 1 << p;
-    e(1, p + 1, ir1, ir2, sample_frequency(sigma, df, mp - 1), nk, NKMAX, dk, accuracy);
+    e(ResponseRequest{.mode = 1, .slot = p + 1, .ir1 = ir1, .ir2 = ir2,
+                      .s = sample_frequency(sigma, df, mp - 1), .nk = nk, .nmax = NKMAX, .dk = dk,
+                      .accuracy = accuracy});
   };
   evaluate_independent(eval, nfirst, probe);
   int m = 1;
@@ -290,10 +309,13 @@ void spectral_synthesis(SpectraView& v, Eval&& eval, int isp, int ir1, int ir2, 
   }
 
   // Coseismic response with the final step.
-  eval(-1, -1, ir1, ir2, cplx(0.0, 0.0), nk, NKMAX, dk, accuracy);
+  eval(ResponseRequest{.mode = -1, .slot = -1, .ir1 = ir1, .ir2 = ir2, .s = cplx(0.0, 0.0),
+                       .nk = nk, .nmax = NKMAX, .dk = dk, .accuracy = accuracy});
 
   if (nt <= 2) {
-    if (nt == 2) eval(0, 0, ir1, ir2, cplx(0.0, 0.0), nk, NKMAX, dk, accuracy);
+    if (nt == 2) eval(ResponseRequest{.mode = 0, .slot = 0, .ir1 = ir1, .ir2 = ir2,
+                                      .s = cplx(0.0, 0.0), .nk = nk, .nmax = NKMAX, .dk = dk,
+                                      .accuracy = accuracy});
     for (int t = 0; t < NSRC; ++t) {
       for (int c = 0; c < NCOMP; ++c) {
         for (int ir = ir1; ir <= ir2; ++ir) {
@@ -315,7 +337,9 @@ void spectral_synthesis(SpectraView& v, Eval&& eval, int isp, int ir1, int ir2, 
   const CutoffResult cut = cutoff_search(v, eval, ir1, ir2, nt, df, sigma, nk, dk, accuracy);
   grn.ensure_slots(std::max(cut.nf, (nt + 1) / 2));
   evaluate_independent(eval, cut.nf, [&](int j, auto& e) {
-    e(1, j + 1, ir1, ir2, sample_frequency(sigma, df, j), nk, NKMAX, dk, accuracy);
+    e(ResponseRequest{.mode = 1, .slot = j + 1, .ir1 = ir1, .ir2 = ir2,
+                      .s = sample_frequency(sigma, df, j), .nk = nk, .nmax = NKMAX, .dk = dk,
+                      .accuracy = accuracy});
   });
 
   TransformSetup ts;

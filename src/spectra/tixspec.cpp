@@ -52,10 +52,9 @@ struct WvintEvaluator {
   SpectralContext& ctx;
   std::atomic<int>* ncut;  // integrations cut at the sample limit (shared by the pieces)
 
-  void operator()(int mode, int slot, int i1, int i2, cplx s, int nk, int nmax, double dk,
-                  double acc) {
+  void operator()(const ResponseRequest& q) {
     if (ctx.runner) ctx.runner->before_evaluation();
-    tixwvint(ctx, mode, slot, i1, i2, s, nk, nmax, dk, acc);
+    tixwvint(ctx, q.mode, q.slot, q.ir1, q.ir2, q.s, q.nk, q.nmax, q.dk, q.accuracy);
     if (!ctx.ws.converged) ncut->fetch_add(1);
   }
 

@@ -163,9 +163,7 @@ TEST(MaxwellHalfspace, SeriesEqualInvertedClosedForm) {
   const int nt = 512;
   const double dt = 2.0 * tau / (nt - 1);
   SpectraView v{hs.par.r.data(), hs.geo, 10e3, hs.grn, hs.diag, DEFAULT_METHOD};
-  auto eval = [&](int mode, int slot, int i1, int i2, cplx s, int, int, double, double) {
-    hs.closed_form(mode, slot, i1, i2, s);
-  };
+  auto eval = [&](const ResponseRequest& q) { hs.closed_form(q.mode, q.slot, q.ir1, q.ir2, q.s); };
   spectral_synthesis(v, eval, 1, 0, 2, nt, dt, 0.1);
   const int nf = frequencies_used(hs);
   ASSERT_GE(nf, 64);
@@ -198,8 +196,8 @@ TEST(MaxwellHalfspace, AccurateSeriesEqualInvertedClosedForm) {
     const int nt = cs.nt;
     const double dt = cs.window / (nt - 1);
     SpectraView v{hs.par.r.data(), hs.geo, 10e3, hs.grn, hs.diag, ACCURATE_METHOD};
-    auto eval = [&](int mode, int slot, int i1, int i2, cplx s, int, int, double, double) {
-      hs.closed_form(mode, slot, i1, i2, s);
+    auto eval = [&](const ResponseRequest& q) {
+      hs.closed_form(q.mode, q.slot, q.ir1, q.ir2, q.s);
     };
     spectral_synthesis(v, eval, 1, 0, 2, nt, dt, 1e-3);
     expect_series_near_reference(hs, every(std::max(1, nt / 40), nt, true), dt, 1.0, NCOMP,
@@ -212,9 +210,7 @@ TEST(MaxwellHalfspace, TwoSamplesGiveRelaxedLimit) {
   const double etm = 1e19, tau = etm / 3.0e10;
   HalfSpace hs({4e3, 8e3, 16e3}, 2e3, 10e3, etm);
   SpectraView v{hs.par.r.data(), hs.geo, 10e3, hs.grn, hs.diag, DEFAULT_METHOD};
-  auto eval = [&](int mode, int slot, int i1, int i2, cplx s, int, int, double, double) {
-    hs.closed_form(mode, slot, i1, i2, s);
-  };
+  auto eval = [&](const ResponseRequest& q) { hs.closed_form(q.mode, q.slot, q.ir1, q.ir2, q.s); };
   spectral_synthesis(v, eval, 1, 0, 2, 2, tau, 0.1);
   // Long after the Maxwell time the series has settled (to all printed digits at 50 tau).
   for (int ir = 0; ir < 3; ++ir) {

@@ -55,12 +55,12 @@ struct Fixture {
 
   void run(const Response& h, int isp, int ir1, int ir2, int nt, double dt, double acc) {
     SpectraView v{r.data(), geo, hbot, grn, diag, DEFAULT_METHOD};
-    auto eval = [&](int mode, int slot, int i1, int i2, cplx s, int nk, int nmax, double dk,
-                    double) {
-      calls.push_back({mode, slot, i1, i2, s, nk, nmax, dk});
+    auto eval = [&](const ResponseRequest& q) {
+      calls.push_back({q.mode, q.slot, q.ir1, q.ir2, q.s, q.nk, q.nmax, q.dk});
       for (int t = 0; t < NSRC; ++t)
         for (int c = 0; c < NCOMP; ++c)
-          for (int ir = i1; ir <= i2; ++ir) grn.at(slot, ir, c, t) = h(mode, s, dk, ir, c, t);
+          for (int ir = q.ir1; ir <= q.ir2; ++ir)
+            grn.at(q.slot, ir, c, t) = h(q.mode, q.s, q.dk, ir, c, t);
     };
     spectral_synthesis(v, eval, isp, ir1, ir2, nt, dt, acc);
   }
@@ -226,11 +226,12 @@ TEST(Tixspec, RoundoffNoisePairsCountAsConverged) {
     SpectraView v{f.r.data(), f.geo, f.hbot, f.grn, f.diag, DEFAULT_METHOD};
     const auto h = response(f);
     int ncalls = 0;
-    auto eval = [&](int mode, int slot, int i1, int i2, cplx s, int, int, double dk, double) {
+    auto eval = [&](const ResponseRequest& q) {
       ++ncalls;
       for (int t = 0; t < NSRC; ++t)
         for (int c = 0; c < NCOMP; ++c)
-          for (int ir = i1; ir <= i2; ++ir) f.grn.at(slot, ir, c, t) = h(mode, s, dk, ir, c, t);
+          for (int ir = q.ir1; ir <= q.ir2; ++ir)
+            f.grn.at(q.slot, ir, c, t) = h(q.mode, q.s, q.dk, ir, c, t);
     };
     spectral_synthesis(v, eval, 1, 0, 0, 1, 10.0, 0.1, roundoff);
     if (level > noise) {
