@@ -78,19 +78,6 @@ void CollectionFile::write_bytes(const std::string& bytes, bool flush) {
   if (flush) f_.flush_check();
 }
 
-void CollectionFile::write_receiver(double zrec, const LayerModel& model, int layer) {
-  write_bytes(receiver_record(zrec, model, layer), false);
-}
-
-void CollectionFile::write_source(int nt, double zs, const LayerModel& model, int layer) {
-  write_bytes(source_record(nt, zs, model, layer), false);
-}
-
-void CollectionFile::write_data(int t, int c, const double* cos, const int* idec,
-                                const GreenBuffer& grn, int nr, int nt) {
-  write_bytes(data_record(t, c, cos, idec, grn, nr, nt), true);
-}
-
 void CollectionFile::close() { f_.close_check(); }
 
 }  // namespace tirax

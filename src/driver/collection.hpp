@@ -45,11 +45,6 @@ class CollectionFile {
   void append(const RunParams& par);
   // Appends records made by the functions above; `flush`: push them to the system and check.
   void write_bytes(const std::string& bytes, bool flush);
-  void write_receiver(double zrec, const LayerModel& model, int layer);
-  void write_source(int nt, double zs, const LayerModel& model, int layer);
-  // Data records of one (source type, component); `grn` already scaled.
-  void write_data(int t, int c, const double* cos, const int* idec, const GreenBuffer& grn,
-                  int nr, int nt);
   void close();
 
  private:

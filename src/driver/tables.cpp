@@ -66,8 +66,6 @@ void append_int_row(std::string& line, const std::int32_t* v, int n) {
   for (int i = 0; i < n; ++i) append_int(line, v[i]);
 }
 
-namespace {
-
 void append_sample(std::string& line, double x) {
   const std::int32_t k = round_sample(x);
   if (k != INT32_MIN) {
@@ -77,12 +75,6 @@ void append_sample(std::string& line, double x) {
   } else {
     line += x < 0 ? " -Infinity" : " Infinity";
   }
-}
-
-}  // namespace
-
-void append_sample_row(std::string& line, const double* x, int n) {
-  for (int i = 0; i < n; ++i) append_sample(line, x[i]);
 }
 
 std::string table_name(const RunParams& par, int t, int c) {
@@ -173,14 +165,6 @@ std::string table_block(int j, double zs, const LayerModel& model, int lsrc_laye
     b += '\n';
   }
   return b;
-}
-
-void TableSet::write_block(int t, int c, int j, double zs, const LayerModel& model,
-                           int lsrc_layer, const double* cos, const int* idec,
-                           const GreenBuffer& grn, int nr, int nt) {
-  OutFile& f = files_[static_cast<std::size_t>(t * NCOMP + c)];
-  f.write(table_block(j, zs, model, lsrc_layer, cos, idec, grn, t, c, nr, nt));
-  f.flush_check();
 }
 
 void TableSet::write_text(int t, int c, const std::string& block) {

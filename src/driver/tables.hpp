@@ -36,9 +36,9 @@ std::int32_t round_sample(double v);
 // The compact integer row: " v" for v >= 0, " -|v|" for v < 0, plain decimal digits, no line
 // end. Appends to `line`.
 void append_int_row(std::string& line, const std::int32_t* v, int n);
-// Row of scaled samples: like append_int_row of round_sample(x); a value that is not a finite
-// number, or too large for an int32, is written as NaN, Infinity or -Infinity.
-void append_sample_row(std::string& line, const double* x, int n);
+// One scaled sample of a row: like append_int_row of round_sample(x); a value that is not a
+// finite number, or too large for an int32, is written as NaN, Infinity or -Infinity.
+void append_sample(std::string& line, double x);
 
 // The 46 text tables of a run.
 class TableSet {
@@ -50,10 +50,6 @@ class TableSet {
               const Sublayers& sub);
   // Opens every selected file to append blocks (a resumed run).
   void append(const RunParams& par);
-  // Block of source depth j (0-based) for (t, c): source-layer line, coseismic line `cos`,
-  // then the idec row and the rounded scaled samples 2..nt read from `grn` (already scaled).
-  void write_block(int t, int c, int j, double zs, const LayerModel& model, int lsrc_layer,
-                   const double* cos, const int* idec, const GreenBuffer& grn, int nr, int nt);
   // Appends a block made by table_block to the table of (t, c) and flushes it.
   void write_text(int t, int c, const std::string& block);
   void close_all();

@@ -128,7 +128,7 @@ TEST(Tables, NonFiniteSamplesAreRecognisable) {
   std::vector<double> x;
   for (int it = 2; it <= 6; ++it) x.push_back(packed_sample(g.series(0, 0, 1), it));
   std::string line;
-  append_sample_row(line, x.data(), static_cast<int>(x.size()));
+  for (double v : x) append_sample(line, v);
   EXPECT_EQ(line, " 20000 NaN -Infinity 30000 0");
   EXPECT_EQ(round_sample(std::nan("")), INT32_MIN);
   EXPECT_EQ(round_sample(3e9), INT32_MIN);
