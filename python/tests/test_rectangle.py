@@ -9,8 +9,11 @@ from tirax.rectangle import rectangle
 from conftest import DATA
 
 #: rows whose reference values carry the routine's own rounding error (far field, a small
-#: fault seen from far, dips within a degree of 90): the tolerance of the reference document
-TOLERANCE = {102: 1e-8, 103: 1e-6, 124: 1e-7, 125: 1e-9, 126: 1e-8}
+#: fault seen from far, dips within a degree of 90): the tolerance of the reference document.
+#: Rows 77 and 78 lie 2e-6 from an edge, where the routine's own derivatives are off by up to
+#: 7.9e-4 of their scale; one rounding of y moves them by 5e-9, so numpy's vectorised log and
+#: arctan, whose last ulp differs between CPUs (with AVX-512 or not), show there at 1e-9.
+TOLERANCE = {77: 1e-8, 78: 1e-8, 102: 1e-8, 103: 1e-6, 124: 1e-7, 125: 1e-9, 126: 1e-8}
 
 
 def test_every_reference_row_in_one_vectorised_call():

@@ -44,8 +44,11 @@ inline constexpr const char* USAGE =
     "     message is the last thing on the console\n"
     "  2  usage error on the command line, or an unexpected failure (e.g. out of memory)\n"
     "\n"
-    "Documentation: README.md at the top of the TIRAX source tree (input file, output files,\n"
-    "accuracy, examples).\n";
+    "Documentation: README.md at the top of the TIRAX source tree, and its docs/ folder:\n"
+    "  input.md (input file), output.md (output files), running.md (options, exit codes),\n"
+    "  accuracy.md (accuracy and the accurate mode), parallel.md (threads and MPI),\n"
+    "  robustness.md (interrupted runs, --resume), python.md (Python toolkit),\n"
+    "  developing.md (building, tests, benchmarks).\n";
 inline constexpr const char* USAGE_HINT = "Try 'tirax --help' for the usage.";
 inline constexpr const char* ERR_UNKNOWN_OPTION = "Error: unknown option: ";
 inline constexpr const char* ERR_OPTION_AFTER_INPUT =

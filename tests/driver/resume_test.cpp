@@ -209,8 +209,10 @@ TEST(ResumeSlow, RunKilledAtTwentyFourWritesResumesToTheUninterruptedFiles) {
 }
 
 // With two threads units are computed ahead of the one being written: kills at writes and by
-// the clock (the real program, at 10 .. 90 % of an uninterrupted run's time), resumed on one
-// thread.
+// the clock, resumed on one thread. The clock kills of the real program fall at 5 .. 45 % of
+// the uninterrupted one-thread run's time, i.e. spread over a two-thread run, which takes at
+// least half of it (a kill at 90 % of the one-thread time would come after a two-thread run on
+// an idle machine has ended).
 TEST(ResumeSlow, RunOnTwoThreadsKilledAtWritesAndByTheClockResumesOnOne) {
   TempDir tmp;
   {
@@ -223,8 +225,8 @@ TEST(ResumeSlow, RunOnTwoThreadsKilledAtWritesAndByTheClockResumesOnOne) {
   }
   KillAndResume k(tmp.path, longer_lines(), {});
   for (int tenth = 1; tenth <= 9; tenth += 2) {
-    SCOPED_TRACE(std::to_string(tenth * 10) + " %");
-    k.resume(k.kill_after(k.wall() * (tenth / 10.0), "2"), "1");
+    SCOPED_TRACE(std::to_string(tenth * 5) + " %");
+    k.resume(k.kill_after(k.wall() * (tenth / 20.0), "2"), "1");
   }
   EXPECT_GE(k.clock_kills(), 3);
 }
