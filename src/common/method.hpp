@@ -29,6 +29,19 @@ struct Method {
   // linear interpolation in the Bessel table (wavenumber/wvint_core.hpp).
   bool origin_cell;
   bool cubic_bessel;
+  // Wavenumber integration: the midpoint sums of the fine and the coarse grid meet at kf, where
+  // the integrand still has its full slope f'(kf) (the gravity and potential kernels of m = 0
+  // sources tend to finite values at k -> 0); the composite midpoint rule then errs by
+  // (h^2 - dk^2)/24 f'(kf), which only halving dk reduces, by 4 each time. The accurate method
+  // removes that term with f' from the last two fine samples (wavenumber/wvint_core.hpp).
+  bool transition_slope;
+  // Kernels: where the two buoyancy exponents of a layer lie close together (k above the
+  // buoyancy wavenumber) the layer matrices use the conditioned basis (kernels/kogmat.hpp). The
+  // plain basis shrinks two of its mechanical columns onto one gravity-free mode, and its
+  // rounding errors grow like (k/kb)^2: with earth gravity the change of the kernels between
+  // the elastic and a viscoelastic response takes errors of 1e-4..1e-3 of itself at k = 3e-4 ..
+  // 3e-3 1/m (1e-12 without gravity), which the shrunk taper no longer suppresses.
+  bool conditioned_buoyancy;
   // The low-frequency step refinement settles the step on the postseismic change itself and
   // keeps the finer of that step and the coseismic one (spectra/spectra_core.hpp).
   bool refine_on_change;
@@ -48,9 +61,10 @@ struct Method {
 };
 
 inline constexpr Method DEFAULT_METHOD = {
-    1.0, false, false, false, false, false, false, msg::HEADER_SUBTRACTED, nullptr};
+    1.0, false, false, false, false, false, false, false, false, msg::HEADER_SUBTRACTED, nullptr};
 inline constexpr Method ACCURATE_METHOD = {
-    1.5, true, true, true, true, true, true, msg::HEADER_SUBTRACTED_ACCURATE, msg::ACCURATE_MODE};
+    1.5,  true, true, true, true, true, true, true, true, msg::HEADER_SUBTRACTED_ACCURATE,
+    msg::ACCURATE_MODE};
 
 // The method of a run: the accurate one when asked for (--accurate), the default one otherwise.
 inline const Method& method_for(bool accurate) { return accurate ? ACCURATE_METHOD : DEFAULT_METHOD; }

@@ -43,16 +43,99 @@ inline void psv_nograv_cols(Mat6& e, double k, double z, const cplx& la, const c
   c[21] = 2.0 * k * k * z * L;
 }
 
+
+// The conditioned basis of a divided layer (see LayerModes::conditioned). With p^ = p/q:
+//   u^ = (k^2 L - mu q)/(M k^2), v^ = (k L gamma + c)/(M k^2), sigma^ = M gamma u^ - k la v^,
+//   tau^ = mu (gamma v^ + k u^), Phi^ = phi0 e + cpot (e - 1), phi0 = -4piG rho mu gamma/(M k^2),
+//   cpot = -4piG rho c k/(M k^2 q),
+// and the divided difference D = (p^(ga, qa) - p^(gb, qb))/(ga - gb), using
+// (qa - qb)/(ga - gb) = ga + gb:
+//   D u^ = -mu (ga + gb)/(M k^2), D v^ = L/(M k),
+//   D sigma^ = M (u^a + gb D u^) - k la D v^, D tau^ = mu (v^a + gb D v^ + k D u^).
+inline void conditioned_modes(LayerModes& lm, const cplx& g1, const cplx& g2, const cplx& M,
+                       const cplx& L, double c, double gp4) {
+  const double k = lm.k, k2 = k * k;
+  const cplx la = lm.la, mu = lm.mu;
+  const cplx mk2 = M * k2;
+  const cplx gam[4] = {g1, -g1, g2, -g2};
+  const cplx q[4] = {lm.q1, lm.q1, lm.q2, lm.q2};
+  for (int m = 0; m < 4; ++m) {
+    const cplx u = (k2 * L - mu * q[m]) / mk2;
+    const cplx v = (k * L * gam[m] + c) / mk2;
+    auto& p = lm.p[m];
+    p[0] = u;
+    p[1] = M * gam[m] * u - k * la * v;
+    p[2] = v;
+    p[3] = mu * (gam[m] * v + k * u);
+    lm.gam[m] = gam[m];
+    lm.phi0[m] = -gp4 * mu * gam[m] / mk2;
+    lm.cpot[m] = -gp4 * c * k / (mk2 * q[m]);
+    lm.cden[m] = cdiv(-gp4 * c * k / mk2, lm.den[m]);
+    p[4] = 0.0;  // the potential rows depend on z (kogmat)
+    p[5] = 0.0;
+  }
+  auto divided = [&](int a, int b, std::array<cplx, 6>& d) {
+    const cplx ga = gam[a], gb = gam[b];
+    const cplx du = -mu * (ga + gb) / mk2;
+    const cplx dv = L / (M * k);
+    d[0] = k * du;
+    d[1] = k * (M * (lm.p[a][0] + gb * du) - k * la * dv);
+    d[2] = k * dv;
+    d[3] = k * (mu * (lm.p[a][2] + gb * dv + k * du));
+    d[4] = 0.0;
+    d[5] = 0.0;
+  };
+  divided(0, 2, lm.dp13);  // (k/delta)(p1 - p3), delta = g1 - g2
+  divided(3, 1, lm.dp42);  // (k/delta)(p4 - p2): ga - gb = -g2 + g1 = delta
+  lm.conditioned = true;
+}
+
+
+// Potential rows (Phi, Q) of the four mechanical columns of a conditioned basis at depth z:
+// mode m has Phi = phi0 e + cpot (e - 1) and Q = gamma phi0 e + cpot gamma (e - 1) + cden -
+// 4piG rho u e, with e = exp(x), x = q z/den = +-(gamma - k) z, and e - 1 by its series where x is
+// small; columns 2 and 3 are the divided differences (k/delta)(mode 1 - mode 3) and
+// (k/delta)(mode 4 - mode 2).
+inline void conditioned_potential(Mat6& e, const LayerModes& lm, double z) {
+  const double gp4 = FOURPIG * lm.rho;
+  const cplx q[4] = {lm.q1, lm.q1, lm.q2, lm.q2};
+  cplx phi[4], qq[4];
+  for (int m = 0; m < 4; ++m) {
+    const cplx x = cdiv(q[m] * z, lm.den[m]);
+    const cplx ex = std::exp(x);
+    cplx em1;
+    if (cmod(x) <= 0.01) {
+      em1 = x * (1.0 + x / 2.0 * (1.0 + x / 3.0 * (1.0 + x / 4.0 * (1.0 + x / 5.0 *
+                                                                       (1.0 + x / 6.0)))));
+    } else {
+      em1 = ex - 1.0;
+    }
+    phi[m] = lm.phi0[m] * ex + lm.cpot[m] * em1;
+    qq[m] = lm.gam[m] * lm.phi0[m] * ex + lm.cpot[m] * lm.gam[m] * em1 + lm.cden[m] -
+            gp4 * lm.p[m][0] * ex;
+  }
+  const cplx kd = cdiv(cplx(lm.k, 0.0), lm.delta_div);
+  e[4] = phi[0];
+  e[5] = qq[0];
+  e[10] = phi[1];
+  e[11] = qq[1];
+  e[16] = kd * (phi[0] - phi[2]);
+  e[17] = kd * (qq[0] - qq[2]);
+  e[22] = kd * (phi[3] - phi[1]);
+  e[23] = kd * (qq[3] - qq[1]);
+}
+
 }  // namespace
 
 void kogmodes(LayerModes& lm, double k, cplx la, cplx mu, double rho, double gfactor,
-              bool nogravity) {
+              bool nogravity, bool conditioned) {
   lm.k = k;
   lm.la = la;
   lm.mu = mu;
   lm.rho = rho;
   lm.nogravity = nogravity;
   lm.divided = false;
+  lm.conditioned = false;
   if (nogravity) return;
   const double gp4 = FOURPIG * rho;  // 4 pi G rho
   const double g = G0 * gfactor;
@@ -101,6 +184,7 @@ void kogmodes(LayerModes& lm, double k, cplx la, cplx mu, double rho, double gfa
       lm.dp13[r] = kd * (lm.p[0][r] - lm.p[2][r]);
       lm.dp42[r] = kd * (lm.p[3][r] - lm.p[1][r]);
     }
+    if (conditioned) conditioned_modes(lm, g1, g2, M, L, c, gp4);
   }
 }
 
@@ -165,6 +249,7 @@ void kogmat(Mat6& e, const LayerModes& lm, double z) {
         e[12 + r] = lm.dp13[r] * e3 + p1[r] * d3;
         e[18 + r] = lm.dp42[r] * e2 + p4[r] * d4;
       }
+      if (lm.conditioned) conditioned_potential(e, lm, z);
     }
   }
   // potential modes exp(+-kz)

@@ -45,12 +45,22 @@ struct LayerModes {
   cplx delta;
   CDivisor delta_div;
   std::array<cplx, 6> dp13, dp42;
+  // Conditioned basis (kogmodes with conditioned = true, used where divided): every mechanical
+  // mode divided by its q, so that the pairs (1, 3) and (4, 2) no longer shrink with the
+  // buoyancy onto one gravity-free mode, and the divided differences of their mechanical rows
+  // (dp13, dp42 rows 0..3) in closed form instead of by subtracting nearly equal vectors. The
+  // potential of mode m is phi0[m] e + cpot[m] (e - 1), e = exp(+-(gamma - k) z): the part of
+  // the potential that grows like 1/q is moved into the pure potential mode of the same
+  // direction (columns 4, 5), which leaves a potential that stays finite as q -> 0.
+  bool conditioned = false;
+  // cden[m] = cpot[m] q/den[m], the same without the division by q.
+  std::array<cplx, 4> gam, phi0, cpot, cden;
 };
 
 // Fills lm for the layer (la, mu, rho) at wavenumber k > 0; gfactor scales g0 in every buoyancy
 // term, nogravity drops them.
 void kogmodes(LayerModes& lm, double k, cplx la, cplx mu, double rho, double gfactor,
-              bool nogravity);
+              bool nogravity, bool conditioned = false);
 
 // E at the local depth z of the layer described by lm.
 void kogmat(Mat6& e, const LayerModes& lm, double z);

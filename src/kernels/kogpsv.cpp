@@ -200,7 +200,8 @@ void kogpsv(const KernelInput& in, KernelWorkspace& ws, Diagnostics& diag, doubl
   for (int i = 0; i < nsub; ++i) {
     const int l = sub.lsub[i];
     if (l != lm_layer) {
-      kogmodes(lm, k, in.mod.la_c[l], in.mod.mu_c[l], model.rho[l], in.gfactor, ws.nogravity);
+      kogmodes(lm, k, in.mod.la_c[l], in.mod.mu_c[l], model.rho[l], in.gfactor, ws.nogravity,
+               in.conditioned_buoyancy);
       lm_layer = l;
       e_last = nullptr;
     }

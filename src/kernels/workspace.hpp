@@ -31,6 +31,9 @@ struct KernelInput {
   double gfactor;  // scale of g0 in every buoyancy term (0: no buoyancy)
   double buoymax;  // largest buoyancy wavenumber rho*g0/(la + 2mu/3) of the profile [1/m]
   int surfwater;   // 0: surface condition with a water load of 1000 kg/m^3
+  // Layer matrices in the conditioned buoyancy basis (LayerModes::conditioned) where the two
+  // buoyancy exponents lie close together.
+  bool conditioned_buoyancy = false;
 };
 
 // Scratch storage of one kernel evaluation.

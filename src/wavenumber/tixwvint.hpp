@@ -28,6 +28,10 @@ struct WvintWorkspace {
   // Axis sums (first distance 0): r -> 0 limits of Ur/r and Ut/r, per source type, and their
   // values at the previous convergence test.
   std::array<cplx, NSRC> axsum0{}, axsum1{}, axprev0{}, axprev1{};
+  // The sums before and after the second-last fine sample (Method::transition_slope): the
+  // contributions of the last two fine samples give the slope of the integrand at kf.
+  std::array<cplx, NRMAX * NSRC * NSUM> wnsnap0{}, wnsnap1{};
+  std::array<cplx, NSRC> axsnap0[2]{}, axsnap1[2]{};
   long nkern = 0;  // kernel evaluations made by the latest call
   // False when the latest call ended at the sample limit without passing a convergence test.
   bool converged = true;

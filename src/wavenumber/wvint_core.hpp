@@ -131,9 +131,28 @@ long wvint_integrate(const SpectralContext& ctx, WvintWorkspace& ws, int ir1, in
   ws.converged = false;
 
   const Method& method = ctx.method;
+  // Slope correction at the end of the fine grid (Method::transition_slope). The cells of the
+  // sum are midpoint cells: width h up to kf - h/2, one transition cell, width dk beyond. On a
+  // cell of width w the midpoint rule misses w^3/24 f'' of the integral, so over the two grids
+  // the sum misses (h^2 - dk^2)/24 f'(kf) (plus terms in f'(0), h^2 and dk^3 f''). The
+  // contributions c1, c2 of the samples at kf - 2h and kf - h (each h f) give
+  // f' ~ (c2 - c1)/h^2, and the missing term is added once the second of them is summed,
+  // before the first convergence test.
+  const bool slope = method.transition_slope && grid.nf >= 3;
+  const long islope = grid.nf - 2;
+  auto snapshot = [&](decltype(ws.wnsnap0)& to,
+                      std::array<cplx, NSRC>* ax) {
+    for (int ir = ir1; ir <= ir2; ++ir)
+      for (int t = 0; t < NSRC; ++t)
+        for (int n = 0; n < WvintWorkspace::NSUM; ++n)
+          to[WvintWorkspace::idx(ir, t, n)] = ws.wnsum[WvintWorkspace::idx(ir, t, n)];
+    ax[0] = ws.axsum0;
+    ax[1] = ws.axsum1;
+  };
   for (long i = method.origin_cell ? 0 : 1; i <= grid.n; ++i) {
     double k, w;
     grid.sample(i, k, w);
+    if (slope && i == islope) snapshot(ws.wnsnap0, ws.axsnap0);
     kernel(k, ws.kern);
     ++nkern;
 
@@ -218,6 +237,24 @@ long wvint_integrate(const SpectralContext& ctx, WvintWorkspace& ws, int ir1, in
       }
     }
 
+    if (slope && i == islope) snapshot(ws.wnsnap1, ws.axsnap1);
+    if (slope && i == islope + 1) {
+      const double f = (grid.h * grid.h - grid.dk * grid.dk) / 24.0 / (grid.h * grid.h);
+      auto add = [f](cplx& sum, const cplx& s0, const cplx& s1) {
+        sum += f * ((sum - s1) - (s1 - s0));
+      };
+      for (int ir = ir1; ir <= ir2; ++ir)
+        for (int t = 0; t < NSRC; ++t)
+          for (int n = 0; n < WvintWorkspace::NSUM; ++n) {
+            const std::size_t j = WvintWorkspace::idx(ir, t, n);
+            add(ws.wnsum[j], ws.wnsnap0[j], ws.wnsnap1[j]);
+          }
+      for (int t = 0; t < NSRC; ++t) {
+        add(ws.axsum0[t], ws.axsnap0[0][t], ws.axsnap1[0][t]);
+        add(ws.axsum1[t], ws.axsnap0[1][t], ws.axsnap1[1][t]);
+      }
+    }
+
     if (i == itest) {
       const bool done = wvint_converged(ctx, ws, ir1, ir2, axis, accuracy);
       mtest *= 2;
@@ -250,8 +287,9 @@ void wvint_frame(SpectralContext& ctx, int mode, int slot, int ir1, int ir2, cpl
   const cplx mu = ws.mod.mu_c[lrec_layer];
   rjumps(1.0, la, mu, ws.jumps);
 
-  const KernelInput in{ctx.model,        ctx.sub,          ws.mod,           ws.jumps,
-                       ctx.par.gfactor,  ctx.par.buoymax,  ctx.par.surfwater};
+  const KernelInput in{ctx.model,       ctx.sub,          ws.mod,
+                       ws.jumps,        ctx.par.gfactor,  ctx.par.buoymax,
+                       ctx.par.surfwater, ctx.method.conditioned_buoyancy};
   integrate(in, la, mu);
   wvint_store(ctx, ws, slot, ir1, ir2, la, mu);
 

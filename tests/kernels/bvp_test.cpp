@@ -168,20 +168,24 @@ void run_cases(const std::vector<LayerSpec>& layers, const std::vector<Geometry>
   // grow like (k/s)^2 eps (a relative change of 4e-16 in one modulus moves the kernels by up to
   // a few 1e-6 in the four-layer model); the strong case runs the same formulas with s ~ k and
   // must agree to rounding.
+  // The conditioned basis of the accurate method has no such growth: 1e-11 with earth gravity.
   struct Gravity {
     double gfactor, tol;
+    bool conditioned;
   };
-  const Gravity gravities[] = {{0.0, 1e-12}, {1.0, 5e-6}, {1000.0, 1e-12}};
+  const Gravity gravities[] = {{0.0, 1e-12, false}, {1.0, 5e-6, false}, {1000.0, 1e-12, false},
+                               {1.0, 1e-11, true},  {1000.0, 1e-12, true}};
   for (const Geometry& g : geos)
-    for (auto [gf, tol] : gravities)
+    for (auto [gf, tol, cond] : gravities)
       for (int sw : {0, 1})
         for (double k : {1.0e-4, 4.0e-4}) {
           testing::KernelSetup ks(layers, g.zrec, g.zs, s, gf, sw);
+          ks.conditioned = cond;
           const Kern got = ks.run(k);
           const Kern want = independent_kern(ks, k, g.zrec, g.zs);
           compare(got, want, ks, k, tol,
                   "zrec " + std::to_string(g.zrec) + " zs " + std::to_string(g.zs) + " gfactor " +
-                      std::to_string(gf) + " surfwater " + std::to_string(sw) + " k " +
+                      std::to_string(gf) + (cond ? " conditioned" : "") + " surfwater " + std::to_string(sw) + " k " +
                       std::to_string(k));
           EXPECT_EQ(ks.diag.nwarn, 0);
         }
@@ -208,6 +212,59 @@ TEST(KernelsAgainstIndependentSolution, ThreeLayersOverHalfSpace) {
 
 TEST(KernelsAgainstIndependentSolution, OneLayerOverHalfSpace) {
   run_cases(kTwo, {{0.0, 1500.0}, {1500.0, 1500.0}, {4000.0, 2000.0}, {500.0, 3000.0}});
+}
+
+
+// A receiver inside a viscoelastic layer at depth under a water-loaded surface, half the earth's
+// gravity: an elastic lid, a Maxwell layer holding source (3 km) and receiver (5 km), an elastic
+// layer and a Maxwell half-space below 30 km. k runs far above the buoyancy wavenumber
+// (~1.3e-7 1/m), where the plain basis loses (k/kb)^2 of its digits.
+const std::vector<LayerSpec> kWaterMaxwell = {{2000.0, 5800.0, 3350.0, 2700.0},
+                                              {10000.0, 6000.0, 3460.0, 2800.0, 0.0, 5.0e19, 1.0},
+                                              {18000.0, 6500.0, 3750.0, 2900.0},
+                                              {0.0, 7900.0, 4500.0, 3300.0, 0.0, 1.0e19, 1.0}};
+
+// The conditioned basis against the independent solution, where the long-double propagators
+// still hold (k H up to about 10).
+TEST(KernelsAgainstIndependentSolution, ConditionedBasisUnderWater) {
+  const cplx s(3.0e-8, 3.0e-8);
+  for (double k : {1.0e-5, 1.0e-4, 2.5e-4}) {
+    testing::KernelSetup ks(kWaterMaxwell, 5000.0, 3000.0, s, 0.5, 0);
+    ks.conditioned = true;
+    const Kern got = ks.run(k);
+    compare(got, independent_kern(ks, k, 5000.0, 3000.0), ks, k, 1e-10,
+            "water load, k " + std::to_string(k));
+    EXPECT_EQ(ks.diag.nwarn, 0);
+  }
+}
+
+// The postseismic change of the kernels (viscoelastic at s minus elastic) is what the accurate
+// mode integrates to its accuracy. Rounding noise shows in its fourth difference over steps of
+// 1e-4 k (the smooth part contributes (1e-4 k / scale)^4, nothing): with the plain basis the
+// noise reaches 1e-4..1e-3 of the change at k = 3e-4..3e-3 and 0.4 at 1e-2; the conditioned
+// basis keeps it at the level of the gravity-free kernels.
+TEST(KernelsAgainstIndependentSolution, ConditionedBasisChangeIsSmooth) {
+  const cplx s(3.0e-8, 3.0e-8);
+  struct Case {
+    double k, tol;
+  };
+  for (auto [k0, tol] : {Case{3.0e-4, 1e-9}, Case{1.0e-3, 1e-9}, Case{3.0e-3, 1e-9},
+                         Case{1.0e-2, 1e-4}}) {
+    testing::KernelSetup visco(kWaterMaxwell, 5000.0, 3000.0, s, 0.5, 0, 1);
+    testing::KernelSetup elastic(kWaterMaxwell, 5000.0, 3000.0, s, 0.5, 0, -1);
+    visco.conditioned = elastic.conditioned = true;
+    Kern v[5];
+    for (int j = 0; j < 5; ++j) {
+      const double k = k0 * (1.0 + 1e-4 * j);
+      const Kern a = visco.run(k), b = elastic.run(k);
+      for (int e = 0; e < 32; ++e) v[j][e] = a[e] - b[e];
+    }
+    for (int e = 0; e < 32; ++e) {
+      const cplx d4 = v[0][e] - 4.0 * v[1][e] + 6.0 * v[2][e] - 4.0 * v[3][e] + v[4][e];
+      EXPECT_LE(std::abs(d4) / 16.0, tol * std::abs(v[2][e]))
+          << "k " << k0 << " source " << e / 8 << " component " << e % 8;
+    }
+  }
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ struct KernelSetup {
   Jumps jumps;
   double gfactor = 1.0, buoymax = 0.0;
   int surfwater = 1;
+  bool conditioned = false;  // the conditioned buoyancy basis of the accurate method
   std::unique_ptr<KernelWorkspace> ws = make_workspace();
   std::ostringstream out;
   Diagnostics diag;
@@ -38,7 +39,9 @@ struct KernelSetup {
   }
   cplx la_ref() const { return mod.la_c[sub.lsub[sub.lrec]]; }
   cplx mu_ref() const { return mod.mu_c[sub.lsub[sub.lrec]]; }
-  KernelInput input() const { return {model, sub, mod, jumps, gfactor, buoymax, surfwater}; }
+  KernelInput input() const {
+    return {model, sub, mod, jumps, gfactor, buoymax, surfwater, conditioned};
+  }
   Kern run(double k) {
     Kern kern;
     tixkern(input(), *ws, diag, k, la_ref(), mu_ref(), kern);

@@ -165,5 +165,28 @@ TEST(AccurateModeSlow, ViscoelasticModelsMatchTheInverseLaplaceTransform) {
   }
 }
 
+
+// Gravity change inside a viscoelastic layer at depth under a water-loaded surface: an elastic
+// lid, a Maxwell layer that holds source and receiver, an elastic layer and a Maxwell half-space,
+// half the earth's gravity. The far distances have their own sub-profile and wavenumber step.
+TEST(AccurateModeSlow, GravityInsideAViscoelasticLayerUnderWater) {
+  const std::vector<std::string> profile = {"0.0 5.8 3.35 2700.0 0.0 0.0 1.0",
+                                            "2.0 5.8 3.35 2700.0 0.0 0.0 1.0",
+                                            "2.0 6.0 3.46 2800.0 0.0 5.0e19 1.0",
+                                            "12.0 6.0 3.46 2800.0 0.0 5.0e19 1.0",
+                                            "12.0 6.5 3.75 2900.0 0.0 0.0 1.0",
+                                            "30.0 6.5 3.75 2900.0 0.0 0.0 1.0",
+                                            "30.0 7.9 4.5 3300.0 0.0 1.0e19 1.0"};
+  const int nt = 21;
+  const std::vector<int> samples = {2, 4, 8, 14, 21};
+  ModelRun run("20 5.0 100.0 1.0", 5.0, 3.0, nt, 3650.0, 0.5, profile, 1e-3, true, 0);
+  const Exact ex = exact_solution(run, samples);
+  const Errors e = measure(run, ex, samples);
+  EXPECT_LE(e.cos, 1e-3);
+  EXPECT_LE(e.post, 1e-2);
+  std::cout << "[ measured ] water load, receiver 5 km in the Maxwell layer: coseismic error "
+            << e.cos << ", postseismic error " << e.post << "\n";
+}
+
 }  // namespace
 }  // namespace tirax

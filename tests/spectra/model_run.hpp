@@ -48,13 +48,14 @@ struct ModelRun {
   std::ostringstream console;
   Diagnostics diag;
 
-  // profile: "depth vp vs rho etk etm alpha" lines (km, km/s, kg/m^3, Pa s).
+  // profile: "depth vp vs rho etk etm alpha" lines (km, km/s, kg/m^3, Pa s); surfwater 0 loads
+  // the surface with water.
   ModelRun(const std::string& distances, double zrec_km, double zs_km, int nt, double days,
            double gfactor, const std::vector<std::string>& profile, double accuracy = 0.05,
-           bool accurate = false)
+           bool accurate = false, int surfwater = 1)
       : method(method_for(accurate)) {
     std::ostringstream in;
-    in << zrec_km << " " << zrec_km << " 1.0 1\n"
+    in << zrec_km << " " << zrec_km << " 1.0 " << surfwater << "\n"
        << distances << "\n1 " << zs_km << " " << zs_km << "\n"
        << nt << " " << days << "\n" << accuracy << "\n" << gfactor << "\n'./'\n'uz' 'ur' 'ut'\n"
        << "'szz' 'srr' 'stt' 'szr' 'srt' 'stz'\n'tr' 'tt' 'rot' 'gd' 'gr'\n"
