@@ -22,7 +22,7 @@ struct Method {
   // exp(sigma t) <= exp(3 pi/2) at the end of the window, stays small once the spectral tail is
   // added in closed form (exact_transform).
   double sigma_per_two_pi_df;
-  // The taper of the wavenumber integration shrinks with the accuracy: 0.01 sqrt(accuracy) times
+  // The taper of the wavenumber integration shrinks with the accuracy: 0.04 sqrt(accuracy) times
   // the source distance (driver/weights.hpp) instead of the smoothing length rsmooth.
   bool shrunk_taper;
   // Wavenumber integration: the cell at the origin [0, w0/2] as sample 0, and cubic in place of

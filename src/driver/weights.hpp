@@ -11,7 +11,7 @@ namespace tirax {
 // geo.zrec, geo.zs and, for every distance j, with dz = zrec - zs:
 //   rsmooth(j) = max(dr1/2, 0.1*sqrt(dz^2 + r(j)^2)) (smoothing_length, wavenumber/feasibility.hpp),
 //   rweight(j) = dz^2 + (r(j) + rsmooth(j))^2,
-// and the taper shrunk with the accuracy rtaper(j) = 0.01*sqrt(accuracy)*sqrt(dz^2 + r(j)^2)
+// and the taper shrunk with the accuracy rtaper(j) = 0.04*sqrt(accuracy)*sqrt(dz^2 + r(j)^2)
 // (dr1/2 in place of the distance on the source point) for the accurate method.
 void compute_weights(const RunParams& par, double zrec, double zs, DepthGeometry& geo);
 

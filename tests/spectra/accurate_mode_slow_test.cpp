@@ -108,7 +108,8 @@ const std::vector<std::string> ELASTIC_CRUST = {"0.0 5.8 3.35 2700.0 0.0 0.0 1.0
 // Coseismic fields of elastic models: the homogeneous half-space (the reduced displacements
 // and stresses are the buoyancy effect alone; geoid and gravity converge to the unsmoothed
 // integrals of the potential kernels) and a crust over a mantle, with gravity, receivers at
-// the surface and at depth, source above and below the interface.
+// the surface and at depth, source above and below the interface: deep, shallow (0.5 km),
+// 0.1 km from the interface on either side, and 0.5 km below a receiver at depth.
 TEST(AccurateModeSlow, ElasticModelsMatchTheExactHankelTransforms) {
   const struct {
     const char* what;
@@ -118,6 +119,10 @@ TEST(AccurateModeSlow, ElasticModelsMatchTheExactHankelTransforms) {
       {"homogeneous half-space, surface", {ELASTIC_CRUST[0]}, 0.0, 5.0},
       {"crust over mantle, surface", ELASTIC_CRUST, 0.0, 5.0},
       {"crust over mantle, receiver 12 km, source in the mantle", ELASTIC_CRUST, 12.0, 25.0},
+      {"crust over mantle, shallow source 0.5 km, surface", ELASTIC_CRUST, 0.0, 0.5},
+      {"crust over mantle, source 0.1 km above the interface", ELASTIC_CRUST, 0.0, 19.9},
+      {"crust over mantle, source 0.1 km below the interface", ELASTIC_CRUST, 0.0, 20.1},
+      {"crust over mantle, receiver 0.5 km above the source", ELASTIC_CRUST, 9.5, 10.0},
   };
   for (const auto& cs : cases) {
     SCOPED_TRACE(cs.what);
