@@ -183,10 +183,26 @@ void kogprop(const std::array<Mat6, NSUBMAX>& pa, const std::array<Mat6, NSUBMAX
   }
 }
 
-void kogpsv(const KernelInput& in, KernelWorkspace& ws, Diagnostics& diag, double k, Kern& kern) {
+void kogpsv(const KernelInput& in, KernelWorkspace& ws, Diagnostics& diag, double k, Kern& kern,
+            KernelCacheRef cref) {
   const Sublayers& sub = in.sub;
   const LayerModel& model = in.model;
   const int nsub = sub.nsub, lsrc = sub.lsrc, lrec = sub.lrec;
+
+  // Frequency-independent parts held for this wavenumber sample (kernel_cache.hpp): the upper
+  // and lower solutions replace their propagation and the matrices it needs, a held layer
+  // matrix its formation.
+  KernelCache* const cache = cref.active() ? cref.cache : nullptr;
+  KernelCache::Sample* held = nullptr;
+  bool up_held = false, lo_held = false;
+  if (cache && (cache->upper_cacheable() || cache->lower_cacheable())) {
+    held = &cache->sample(cref.sample);
+    up_held = cache->upper_cacheable() && held->tag_up == cache->tag_up() && held->k_up == k;
+    lo_held = cache->lower_cacheable() && held->tag_lo == cache->tag_lo() && held->k_lo == k;
+  }
+  const int nwarn0 = diag.nwarn;
+  std::array<bool, NSUBMAX> store_mats;  // matrices formed here that the cache holds
+  if (cache) store_mats.fill(false);
 
   // Layer matrices of every sublayer, the half-space part included. The depth-free part of E
   // (LayerModes) is formed once per model layer; where consecutive sublayers lie in one model
@@ -198,6 +214,22 @@ void kogpsv(const KernelInput& in, KernelWorkspace& ws, Diagnostics& diag, doubl
   const Mat6* e_last = nullptr;  // E at the bottom of the previous sublayer (same model layer)
   double z_last = 0.0;
   for (int i = 0; i < nsub; ++i) {
+    const bool above = i < lsrc;
+    if (above ? up_held : lo_held) {
+      e_last = nullptr;  // not needed: the solution through this sublayer is held
+      continue;
+    }
+    const int slot = cache ? cache->slot(i) : -1;
+    if (slot >= 0) {
+      const KernelCache::Mats& m = cache->mats(cref.sample, slot);
+      if (m.tag == cache->tag_layer(sub.lsub[i]) && m.k == k) {
+        ws.psv_a[i] = m.a;
+        if (i < nsub - 1) ws.psv_b[i] = m.b;
+        e_last = nullptr;
+        continue;
+      }
+      store_mats[i] = true;
+    }
     const int l = sub.lsub[i];
     if (l != lm_layer) {
       kogmodes(lm, k, in.mod.la_c[l], in.mod.mu_c[l], model.rho[l], in.gfactor, ws.nogravity,
@@ -206,7 +238,6 @@ void kogpsv(const KernelInput& in, KernelWorkspace& ws, Diagnostics& diag, doubl
       e_last = nullptr;
     }
     const double ztop = sub.zsub[i], zbot = sub.zsub[i] + sub.hsub[i];
-    const bool above = i < lsrc;
     const double za = above ? zbot : ztop;
     const double zb = above ? ztop : zbot;
     Mat6& a = ws.psv_a[i];
@@ -246,24 +277,58 @@ void kogpsv(const KernelInput& in, KernelWorkspace& ws, Diagnostics& diag, doubl
   // Surface solutions (columns): unit U with the surface stress and potential condition,
   // unit V, and the potential exp(kz) of the outer space.
   Mat63 y{}, yrup{};
-  const double sigma0 = in.surfwater == 0 ? -9820.0 * in.gfactor : 0.0;
-  const double q0 = in.surfwater == 0 ? -8.38579e-7 : 0.0;
-  y[0] = 1.0;
-  y[1] = sigma0;
-  y[5] = q0;
-  y[6 + 2] = 1.0;
-  y[12 + 4] = 1.0;
-  y[12 + 5] = k;
-  if (lrec == 0) yrup = y;
-  kogprop(ws.psv_a, ws.psv_b, 0, lsrc, y, yrup, k, sub);
+  if (up_held) {
+    y = held->yup;
+    yrup = held->yrup;
+  } else {
+    const double sigma0 = in.surfwater == 0 ? -9820.0 * in.gfactor : 0.0;
+    const double q0 = in.surfwater == 0 ? -8.38579e-7 : 0.0;
+    y[0] = 1.0;
+    y[1] = sigma0;
+    y[5] = q0;
+    y[6 + 2] = 1.0;
+    y[12 + 4] = 1.0;
+    y[12 + 5] = k;
+    if (lrec == 0) yrup = y;
+    kogprop(ws.psv_a, ws.psv_b, 0, lsrc, y, yrup, k, sub);
+  }
 
   // Bottom solutions: the three modes that decay with depth in the half-space.
   Mat63 ylo{}, yrlo{};
-  const Mat6& ahs = ws.psv_a[nsub - 1];
-  for (int c = 0; c < 3; ++c)
-    for (int r = 0; r < 6; ++r) ylo[6 * c + r] = ahs[6 * (2 * c + 1) + r];
-  if (lrec == nsub - 1) yrlo = ylo;
-  kogprop(ws.psv_a, ws.psv_b, nsub - 1, lsrc, ylo, yrlo, k, sub);
+  if (lo_held) {
+    ylo = held->ylo;
+    yrlo = held->yrlo;
+  } else {
+    const Mat6& ahs = ws.psv_a[nsub - 1];
+    for (int c = 0; c < 3; ++c)
+      for (int r = 0; r < 6; ++r) ylo[6 * c + r] = ahs[6 * (2 * c + 1) + r];
+    if (lrec == nsub - 1) yrlo = ylo;
+    kogprop(ws.psv_a, ws.psv_b, nsub - 1, lsrc, ylo, yrlo, k, sub);
+  }
+
+  // What was formed here without a warning is held for the next frequency.
+  if (cache && diag.nwarn == nwarn0) {
+    for (int i = 0; i < nsub; ++i) {
+      if (!store_mats[i]) continue;
+      KernelCache::Mats& m = cache->mats(cref.sample, cache->slot(i));
+      m.a = ws.psv_a[i];
+      if (i < nsub - 1) m.b = ws.psv_b[i];
+      m.k = k;
+      m.tag = cache->tag_layer(sub.lsub[i]);
+    }
+    if (held && cache->upper_cacheable() && !up_held) {
+      held->yup = y;
+      held->yrup = yrup;
+      held->k_up = k;
+      held->tag_up = cache->tag_up();
+    }
+    if (held && cache->lower_cacheable() && !lo_held) {
+      held->ylo = ylo;
+      held->yrlo = yrlo;
+      held->k_lo = k;
+      held->tag_lo = cache->tag_lo();
+    }
+  }
 
   // Source level: (upper solution) - (lower solution) = jump, for the four source types.
   static constexpr int comp[6] = {0, 1, 2, 3, 6, 7};  // state row -> kernel component

@@ -1,6 +1,7 @@
 #pragma once
 // P-SV kernels with buoyancy and gravitational potential, by propagator matrices.
 #include "common/diagnostics.hpp"
+#include "kernels/kernel_cache.hpp"
 #include "kernels/workspace.hpp"
 
 namespace tirax {
@@ -42,7 +43,9 @@ void kogprop(const std::array<Mat6, NSUBMAX>& pa, const std::array<Mat6, NSUBMAX
              int b, Mat63& y, Mat63& yr, double k, const Sublayers& sub);
 
 // Writes components 0, 1, 2, 3, 6, 7 (U, sigma, V, tau, Phi, g) of every source type of kern.
-// Reads ws.nogravity.
-void kogpsv(const KernelInput& in, KernelWorkspace& ws, Diagnostics& diag, double k, Kern& kern);
+// Reads ws.nogravity. With a cache (kernel_cache.hpp) the frequency-independent parts of this
+// wavenumber sample are taken from it where held, and stored in it where formed.
+void kogpsv(const KernelInput& in, KernelWorkspace& ws, Diagnostics& diag, double k, Kern& kern,
+            KernelCacheRef cache = {});
 
 }  // namespace tirax

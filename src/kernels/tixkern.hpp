@@ -1,6 +1,7 @@
 #pragma once
 // Kernel driver: the reduced wavenumber kernels of the four point sources at the receiver level.
 #include "common/diagnostics.hpp"
+#include "kernels/kernel_cache.hpp"
 #include "kernels/workspace.hpp"
 
 namespace tirax {
@@ -13,8 +14,10 @@ inline bool no_buoyancy(double k, double gfactor, double buoymax) {
 
 // kern = (layered P-SV with gravity, SH) minus (homogeneous reference half-space with the
 // moduli la_ref, mu_ref, no gravity); components 6 and 7 (Phi, g) are not reduced. k > 0.
-// Allocates nothing; all scratch lives in ws.
+// Allocates nothing; all scratch lives in ws. With a cache (prepared for these inputs by
+// KernelCache::prepare) the frequency-independent parts of wavenumber sample cache.sample are
+// taken from it or stored in it: the same bits as without.
 void tixkern(const KernelInput& in, KernelWorkspace& ws, Diagnostics& diag, double k, cplx la_ref,
-             cplx mu_ref, Kern& kern);
+             cplx mu_ref, Kern& kern, KernelCacheRef cache = {});
 
 }  // namespace tirax

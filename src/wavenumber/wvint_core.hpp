@@ -4,6 +4,7 @@
 // convergence schedule, and the conversion of the sums into the 14 components. tixwvint feeds
 // it with the layered-model kernels; tests feed it with kernels whose transforms are known.
 #include <cmath>
+#include <type_traits>
 
 #include "common/context.hpp"
 #include "kernels/workspace.hpp"
@@ -105,7 +106,8 @@ void wvint_store(SpectralContext& ctx, WvintWorkspace& ws, int slot, int ir1, in
                  cplx mu);
 
 // Accumulates the Hankel sums of ws for distances ir1..ir2 with kernels from
-// kernel(k, kern); returns the number of kernel evaluations.
+// kernel(k, kern), or kernel(i, k, kern) with the sample index i of the grid; returns the number
+// of kernel evaluations.
 template <class KernelFn>
 long wvint_integrate(const SpectralContext& ctx, WvintWorkspace& ws, int ir1, int ir2, int nk,
                      int nmax, double dk, double accuracy, KernelFn&& kernel) {
@@ -153,7 +155,10 @@ long wvint_integrate(const SpectralContext& ctx, WvintWorkspace& ws, int ir1, in
     double k, w;
     grid.sample(i, k, w);
     if (slope && i == islope) snapshot(ws.wnsnap0, ws.axsnap0);
-    kernel(k, ws.kern);
+    if constexpr (std::is_invocable_v<KernelFn&, long, double, Kern&>)
+      kernel(i, k, ws.kern);  // a kernel that uses the sample index (a per-sample cache)
+    else
+      kernel(k, ws.kern);
     ++nkern;
 
     // Per source type: the kernel entries and their combinations, formed once for all
