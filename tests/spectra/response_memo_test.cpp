@@ -1,0 +1,85 @@
+// The store of responses answers only a request equal in every field to a kept one, with the
+// kept values, console lines, warning count and cut flag; a new wavenumber step clears it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "spectra/response_memo.hpp"
+
+namespace tirax {
+namespace {
+
+constexpr int NR = 6;
+
+void fill(GreenBuffer& grn, int slot, double base) {
+  for (int c = 0; c < NCOMP; ++c)
+    for (int t = 0; t < NSRC; ++t)
+      for (int ir = 0; ir < NR; ++ir) grn.at(slot, ir, c, t) = cplx(base + ir + 10 * c, -t - 0.5);
+}
+
+TEST(ResponseMemo, AnswersOnlyTheSameRequestWithWhatItKept) {
+  GreenBuffer grn;
+  grn.allocate(NR, 8);
+  const ResponseMemo::Key key{1, 1, 4, 800, 100000, 1.0e-9, 2.5e-8, 3.0e-6, 0.05};
+  fill(grn, 1, 7.0);
+  grn.at(1, 2, 3, 1) = cplx(-0.0, 0.0);  // a signed zero survives
+  ResponseMemo memo;
+  memo.keep(key, grn, 1, " a warning\n", 1, true);
+
+  // every field of the request takes part
+  std::vector<ResponseMemo::Key> others(9, key);
+  others[0].mode = 0;
+  others[1].ir1 = 0;
+  others[2].ir2 = 5;
+  others[3].nk = 801;
+  others[4].nmax = 99999;
+  others[5].s_re = 1.0000000000000002e-9;
+  others[6].s_im = -2.5e-8;
+  others[7].acc = 0.01;
+  others[8].s_im = 2.5000000000000004e-8;
+  for (std::size_t i = 0; i < others.size(); ++i)
+    EXPECT_EQ(memo.find(others[i], grn, 3), nullptr) << "variant " << i;
+
+  for (int c = 0; c < NCOMP; ++c)
+    for (int t = 0; t < NSRC; ++t)
+      for (int ir = 0; ir < NR; ++ir) grn.at(3, ir, c, t) = cplx(99.0, 99.0);
+  const ResponseMemo::Entry* e = memo.find(key, grn, 3);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->console, " a warning\n");
+  EXPECT_EQ(e->nwarn, 1);
+  EXPECT_TRUE(e->cut);
+  for (int c = 0; c < NCOMP; ++c)
+    for (int t = 0; t < NSRC; ++t)
+      for (int ir = 0; ir < NR; ++ir) {
+        const cplx want = ir >= 1 && ir <= 4 ? grn.at(1, ir, c, t) : cplx(99.0, 99.0);
+        const cplx got = grn.at(3, ir, c, t);
+        EXPECT_EQ(std::memcmp(&want, &got, sizeof want), 0) << ir << " " << c << " " << t;
+      }
+
+  // a request with another step clears what was kept
+  ResponseMemo::Key finer = key;
+  finer.dk = 1.5e-6;
+  fill(grn, 2, 3.0);
+  memo.keep(finer, grn, 2, "", 0, false);
+  EXPECT_EQ(memo.find(key, grn, 3), nullptr);
+  EXPECT_NE(memo.find(finer, grn, 3), nullptr);
+}
+
+TEST(ResponseMemo, KeepsAtMostItsCapacity) {
+  GreenBuffer grn;
+  grn.allocate(NR, 4);
+  fill(grn, 1, 1.0);
+  ResponseMemo memo;
+  ResponseMemo::Key key{1, 0, NR - 1, 800, 100000, 1.0e-9, 0.0, 3.0e-6, 0.05};
+  for (int j = 0; j <= ResponseMemo::CAPACITY; ++j) {
+    key.s_im = j * 1.0e-8;
+    memo.keep(key, grn, 1, "", 0, false);
+  }
+  key.s_im = (ResponseMemo::CAPACITY - 1) * 1.0e-8;
+  EXPECT_NE(memo.find(key, grn, 2), nullptr);
+  key.s_im = ResponseMemo::CAPACITY * 1.0e-8;
+  EXPECT_EQ(memo.find(key, grn, 2), nullptr);
+}
+
+}  // namespace
+}  // namespace tirax
