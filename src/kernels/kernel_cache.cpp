@@ -35,6 +35,7 @@ void KernelCache::reset(const KernelInput& in) {
   gfactor_ = in.gfactor;
   buoymax_ = in.buoymax;
   surfwater_ = in.surfwater;
+  conditioned_ = in.conditioned_buoyancy;
   for (int l = 0; l < model.nlay; ++l) {
     rho_[l] = model.rho[l];
     la_[l] = in.mod.la_c[l];
@@ -65,7 +66,7 @@ void KernelCache::prepare(const KernelInput& in, cplx la_ref, cplx mu_ref, long 
   const Sublayers& sub = in.sub;
   bool same = configured_ && same_geometry(sub_, sub) && nlay_ == in.model.nlay &&
               same_bits(gfactor_, in.gfactor) && same_bits(buoymax_, in.buoymax) &&
-              surfwater_ == in.surfwater;
+              surfwater_ == in.surfwater && conditioned_ == in.conditioned_buoyancy;
   for (int l = 0; same && l < nlay_; ++l) same = same_bits(rho_[l], in.model.rho[l]);
   if (!same) {
     reset(in);

@@ -84,6 +84,7 @@ struct KernelCache {
   int nlay_ = 0;
   double gfactor_ = 0, buoymax_ = 0;
   int surfwater_ = 0;
+  bool conditioned_ = false;  // the layer matrices' basis (the default or the conditioned one)
   std::array<double, LMAX> rho_{};
   std::array<cplx, LMAX> la_{}, mu_{};
   cplx la_ref_, mu_ref_;
