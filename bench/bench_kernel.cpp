@@ -41,7 +41,7 @@ struct Fixture {
     }
     sub.lrec = 0;
     sub.lsrc = 4;
-    complex_moduli(model, cplx(1.0e-9, 3.0e-9), 0, mod);
+    complex_moduli(model, cplx(1.0e-9, 3.0e-9), RunMode::relaxed, mod);
     sjumps(model, sub, mod, 1.0, jumps);
     rjumps(1.0, mod.la_c[0], mod.mu_c[0], jumps);
   }

@@ -110,7 +110,7 @@ void BM_Tixwvint(benchmark::State& state) {
   static Problem* p = new Problem;  // built once: the table takes a moment
   auto ctx = p->ctx();
   const cplx s(2e-8, 6e-8);
-  for (auto _ : state) tixwvint(ctx, 1, 1, 0, 49, s, p->nk, 100000, p->dk, 0.1);
+  for (auto _ : state) tixwvint(ctx, RunMode::transient, 1, 0, 49, s, p->nk, 100000, p->dk, 0.1);
   state.counters["nsub"] = p->sub.nsub;
   state.counters["kernel_evals"] = static_cast<double>(p->ws->nkern);
   state.counters["us_per_sample"] =

@@ -74,16 +74,16 @@ struct BoundedEvaluator {
   } coseismic, relaxed, lo, hi;
   int ir1 = 0, ir2 = -1;
 
-  void real(Cache& cache, int mode, cplx s, int nk, double dk, double acc) {
+  void real(Cache& cache, RunMode mode, cplx s, int nk, double dk, double acc) {
     // The real integrations are all made during the step refinement of a sub-profile, when
     // the driver uses slots -1 .. 2 only: the last slot serves as scratch.
     constexpr int SCRATCH = NFMAX;
     GreenBuffer& grn = ctx.grn;
     tixwvint(ctx, mode, SCRATCH, ir1, ir2, s, std::min(nk, NK_CAP), NMAX_CAP, dk, acc);
     require_finite_slot(grn, SCRATCH, ir1, ir2,
-                        mode == -1  ? "coseismic integration"
-                        : mode == 0 ? "relaxed integration"
-                                    : "integration at a complex frequency");
+                        mode == RunMode::coseismic ? "coseismic integration"
+                        : mode == RunMode::relaxed ? "relaxed integration"
+                                                   : "integration at a complex frequency");
     for (int t = 0; t < NSRC; ++t)
       for (int c = 0; c < NCOMP; ++c)
         for (int ir = ir1; ir <= ir2; ++ir) cache.v[t][c][ir - ir1] = grn.at(SCRATCH, ir, c, t);
@@ -91,7 +91,8 @@ struct BoundedEvaluator {
   }
 
   void operator()(const ResponseRequest& q) {
-    const int mode = q.mode, slot = q.slot, nk = q.nk;
+    const RunMode mode = q.mode;
+    const int slot = q.slot, nk = q.nk;
     const cplx s = q.s;
     const double dk = q.dk, acc = q.accuracy;
     if (q.ir1 != ir1 || q.ir2 != ir2) {  // a new sub-profile
@@ -105,17 +106,17 @@ struct BoundedEvaluator {
         for (int c = 0; c < NCOMP; ++c)
           for (int ir = ir1; ir <= ir2; ++ir) grn.at(slot, ir, c, t) = value(t, c, ir - ir1);
     };
-    if (mode == -1 || mode == 0) {
-      Cache& cache = mode == -1 ? coseismic : relaxed;
+    if (mode == RunMode::coseismic || mode == RunMode::relaxed) {
+      Cache& cache = mode == RunMode::coseismic ? coseismic : relaxed;
       if (!cache.filled) real(cache, mode, cplx(0.0, 0.0), nk, dk, acc);
       put([&](int t, int c, int i) { return cache.v[t][c][i]; });
       return;
     }
     // Both frequencies at the first call (a refinement step), so that the scratch slot is free.
-    if (!lo.filled) real(lo, 1, s_lo, nk, dk, acc);
+    if (!lo.filled) real(lo, RunMode::transient, s_lo, nk, dk, acc);
     if (!hi.filled) {
       if (s_hi != s_lo) {
-        real(hi, 1, s_hi, nk, dk, acc);
+        real(hi, RunMode::transient, s_hi, nk, dk, acc);
       } else {
         hi = lo;
       }

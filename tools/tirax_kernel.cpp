@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
 
     auto mod = std::make_unique<Moduli>();
     auto jumps = std::make_unique<Jumps>();
-    complex_moduli(*model, cplx(sre, sim), elastic ? -1 : 0, *mod);
+    complex_moduli(*model, cplx(sre, sim), elastic ? RunMode::coseismic : RunMode::relaxed, *mod);
     const int lref = sub->lsub[sub->lrec];
     sjumps(*model, *sub, *mod, 1.0, *jumps);
     rjumps(1.0, mod->la_c[lref], mod->mu_c[lref], *jumps);

@@ -6,6 +6,13 @@
 
 namespace tirax {
 
+// What one wavenumber integration computes, and with which moduli. The frequency loop asks for
+// the coseismic response (the elastic moduli whatever s is, and no half-space add-back), the
+// relaxed steady state at s = 0, and the response at a complex frequency s; the last two take
+// the complex moduli at s. The values are the integer run modes -1, 0 and 1 of the algorithm's
+// description.
+enum class RunMode : int { coseismic = -1, relaxed = 0, transient = 1 };
+
 using cplx = std::complex<double>;
 
 // ---- Build-time limits -------------------------------------------------------------------

@@ -17,12 +17,12 @@ constexpr double TWO_THIRDS = 2.0 / 3.0;
 
 }  // namespace
 
-void complex_moduli(const LayerModel& model, cplx s, int mode, Moduli& mod) {
+void complex_moduli(const LayerModel& model, cplx s, RunMode mode, Moduli& mod) {
   for (int l = 0; l < model.nlay; ++l) {
     const double mu = model.mu[l], la = model.la[l];
     const double etk = model.etk[l], etm = model.etm[l], alpha = model.alpha[l];
     cplx muc;
-    if (model.elastic[l] || mode == -1) {
+    if (model.elastic[l] || mode == RunMode::coseismic) {
       mod.mu_c[l] = cplx(mu, 0.0);
       mod.la_c[l] = cplx(la, 0.0);
       continue;

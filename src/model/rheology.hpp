@@ -5,8 +5,8 @@
 namespace tirax {
 
 // Fills mod.la_c[l], mod.mu_c[l] for every model layer l = 0..nlay-1 at the complex frequency
-// s. mode == -1 (coseismic run) forces the elastic moduli everywhere. Only the shear modulus
+// s. mode == RunMode::coseismic forces the elastic moduli everywhere. Only the shear modulus
 // relaxes: la_c + 2/3 mu_c = la + 2/3 mu for every layer and every s.
-void complex_moduli(const LayerModel& model, cplx s, int mode, Moduli& mod);
+void complex_moduli(const LayerModel& model, cplx s, RunMode mode, Moduli& mod);
 
 }  // namespace tirax

@@ -36,7 +36,7 @@ void check_rheology_range(const RunParams& par, const Method& method, const Laye
                               std::to_string(par.time_line.lineno) + ": " +
                               par.time_line.text + "\n";
   Moduli mod;
-  auto check = [&](cplx s, int mode) {
+  auto check = [&](cplx s, RunMode mode) {
     complex_moduli(model, s, mode, mod);
     // Smallest and largest |la| and |mu| over the layers: the moduli at s must keep the
     // contrast that check_contrasts asks of the elastic ones (a standard linear solid with a
@@ -74,10 +74,10 @@ void check_rheology_range(const RunParams& par, const Method& method, const Laye
   };
   // The step refinement, at every nt; the fully relaxed state for nt = 2; the cut-off search
   // and the frequency samples for nt >= 3.
-  check(refinement_frequency(sigma, df), 1);
-  if (par.nt == 2) check(cplx(0.0, 0.0), 0);
+  check(refinement_frequency(sigma, df), RunMode::transient);
+  if (par.nt == 2) check(cplx(0.0, 0.0), RunMode::relaxed);
   if (par.nt >= 3)
-    for (int j = 0; j < NPROBE; ++j) check(sample_frequency(sigma, df, j), 1);
+    for (int j = 0; j < NPROBE; ++j) check(sample_frequency(sigma, df, j), RunMode::transient);
 }
 
 }  // namespace tirax

@@ -23,7 +23,8 @@ class ResponseMemo {
   static constexpr int CAPACITY = 16;
 
   struct Key {
-    int mode, ir1, ir2, nk, nmax;
+    RunMode mode;
+    int ir1, ir2, nk, nmax;
     double s_re, s_im, dk, acc;
   };
   struct Entry {

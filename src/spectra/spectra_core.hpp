@@ -43,7 +43,7 @@ struct SpectraView {
 // One response asked of the evaluator: the wavenumber integration of every component and
 // source type at the complex frequency s, for the distances ir1..ir2, into one slot.
 struct ResponseRequest {
-  int mode = 1;     // -1: elastic moduli whatever s is (coseismic); 0 / 1: the moduli at s
+  RunMode mode = RunMode::transient;
   int slot = 0;     // buffer slot written
   int ir1 = 0;      // first and last distance index (0-based, inclusive)
   int ir2 = 0;
@@ -158,12 +158,12 @@ inline int samples_to_kmax(double kmax, double dk) {
 }
 
 //
-// With `change` set (Method::refine_on_change, mode 1) every estimate is the change of the response at s
-// against the coseismic response at the same step (evaluated into slot 2), so that the step
-// is settled on the postseismic part itself: a relaxation of a few per cent of the coseismic
-// field needs a step that much finer than the total does.
+// With `change` set (Method::refine_on_change, RunMode::transient) every estimate is the
+// change of the response at s against the coseismic response at the same step (evaluated into
+// slot 2), so that the step is settled on the postseismic part itself: a relaxation of a few
+// per cent of the coseismic field needs a step that much finer than the total does.
 template <ResponseEvaluator Eval>
-double refine_step(SpectraView& v, Eval& eval, int mode, cplx s, int ir1, int ir2, double dk,
+double refine_step(SpectraView& v, Eval& eval, RunMode mode, cplx s, int ir1, int ir2, double dk,
                    double dkmin, double kmax, double accuracy, const GroupNorms& roundoff,
                    int& nk, bool change = false) {
   GreenBuffer& grn = v.grn;
@@ -175,8 +175,9 @@ double refine_step(SpectraView& v, Eval& eval, int mode, cplx s, int ir1, int ir
     eval(ResponseRequest{.mode = mode, .slot = 1, .ir1 = ir1, .ir2 = ir2, .s = s, .nk = nk,
                          .nmax = NKMAX, .dk = dk, .accuracy = accuracy});
     if (change) {
-      eval(ResponseRequest{.mode = -1, .slot = 2, .ir1 = ir1, .ir2 = ir2, .s = cplx(0.0, 0.0),
-                           .nk = nk, .nmax = NKMAX, .dk = dk, .accuracy = accuracy});
+      eval(ResponseRequest{.mode = RunMode::coseismic, .slot = 2, .ir1 = ir1, .ir2 = ir2,
+                           .s = cplx(0.0, 0.0), .nk = nk, .nmax = NKMAX, .dk = dk,
+                           .accuracy = accuracy});
       for (int t = 0; t < NSRC; ++t)
         for (int c = 0; c < NCOMP; ++c)
           for (int ir = ir1; ir <= ir2; ++ir) grn.at(1, ir, c, t) -= grn.at(2, ir, c, t);
@@ -225,7 +226,7 @@ CutoffResult cutoff_search(SpectraView& v, Eval& eval, int ir1, int ir2, int nt,
   for (int mp = 1; mp < mmin; mp *= 2) ++nfirst;
   auto probe = [&](int p, auto& e) {
     const int mp = 1 << p;
-    e(ResponseRequest{.mode = 1, .slot = p + 1, .ir1 = ir1, .ir2 = ir2,
+    e(ResponseRequest{.mode = RunMode::transient, .slot = p + 1, .ir1 = ir1, .ir2 = ir2,
                       .s = sample_frequency(sigma, df, mp - 1), .nk = nk, .nmax = NKMAX, .dk = dk,
                       .accuracy = accuracy});
   };
@@ -295,12 +296,11 @@ void spectral_synthesis(SpectraView& v, Eval&& eval, int isp, int ir1, int ir2, 
   // Wavenumber step: first on the coseismic response, then, from four times that step, on the
   // response at the lowest complex frequency sigma + i df.
   int nk = 0;
-  double dk = refine_step(v, eval, -1, cplx(0.0, 0.0), ir1, ir2, dk0, dkmin, kmax, accuracy,
-                          roundoff, nk);
+  double dk = refine_step(v, eval, RunMode::coseismic, cplx(0.0, 0.0), ir1, ir2, dk0, dkmin, kmax,
+                          accuracy, roundoff, nk);
   const double dk_cos = dk;
-  dk = refine_step(v, eval, 1, refinement_frequency(sigma, df), ir1, ir2, 4.0 * dk, dkmin, kmax,
-                   accuracy,
-                   roundoff, nk, v.method.refine_on_change);
+  dk = refine_step(v, eval, RunMode::transient, refinement_frequency(sigma, df), ir1, ir2, 4.0 * dk,
+                   dkmin, kmax, accuracy, roundoff, nk, v.method.refine_on_change);
   if (v.method.refine_on_change && dk > dk_cos) {
     // The change settles on its own step, which can be coarser than the one the coseismic
     // response needs (a purely elastic model has no change at all): keep the finer one.
@@ -309,11 +309,12 @@ void spectral_synthesis(SpectraView& v, Eval&& eval, int isp, int ir1, int ir2, 
   }
 
   // Coseismic response with the final step.
-  eval(ResponseRequest{.mode = -1, .slot = -1, .ir1 = ir1, .ir2 = ir2, .s = cplx(0.0, 0.0),
-                       .nk = nk, .nmax = NKMAX, .dk = dk, .accuracy = accuracy});
+  eval(ResponseRequest{.mode = RunMode::coseismic, .slot = -1, .ir1 = ir1, .ir2 = ir2,
+                       .s = cplx(0.0, 0.0), .nk = nk, .nmax = NKMAX, .dk = dk,
+                       .accuracy = accuracy});
 
   if (nt <= 2) {
-    if (nt == 2) eval(ResponseRequest{.mode = 0, .slot = 0, .ir1 = ir1, .ir2 = ir2,
+    if (nt == 2) eval(ResponseRequest{.mode = RunMode::relaxed, .slot = 0, .ir1 = ir1, .ir2 = ir2,
                                       .s = cplx(0.0, 0.0), .nk = nk, .nmax = NKMAX, .dk = dk,
                                       .accuracy = accuracy});
     for (int t = 0; t < NSRC; ++t) {
@@ -337,7 +338,7 @@ void spectral_synthesis(SpectraView& v, Eval&& eval, int isp, int ir1, int ir2, 
   const CutoffResult cut = cutoff_search(v, eval, ir1, ir2, nt, df, sigma, nk, dk, accuracy);
   grn.ensure_slots(std::max(cut.nf, (nt + 1) / 2));
   evaluate_independent(eval, cut.nf, [&](int j, auto& e) {
-    e(ResponseRequest{.mode = 1, .slot = j + 1, .ir1 = ir1, .ir2 = ir2,
+    e(ResponseRequest{.mode = RunMode::transient, .slot = j + 1, .ir1 = ir1, .ir2 = ir2,
                       .s = sample_frequency(sigma, df, j), .nk = nk, .nmax = NKMAX, .dk = dk,
                       .accuracy = accuracy});
   });

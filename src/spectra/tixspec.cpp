@@ -60,7 +60,7 @@ struct WvintEvaluator {
     if (ctx.runner) ctx.runner->before_evaluation();
     const ResponseMemo::Key key{q.mode, q.ir1, q.ir2, q.nk,      q.nmax,
                                 q.s.real(), q.s.imag(), q.dk, q.accuracy};
-    if (q.mode == 1) {
+    if (q.mode == RunMode::transient) {
       if (const ResponseMemo::Entry* e = memo->find(key, ctx.grn, q.slot)) {
         *ctx.diag.out << e->console;
         ctx.diag.nwarn += e->nwarn;
@@ -82,10 +82,10 @@ struct WvintEvaluator {
         *out << caught.str();
       }
     } restore{ctx.diag, out, caught};
-    if (q.mode == 1) ctx.diag.out = &caught;
+    if (q.mode == RunMode::transient) ctx.diag.out = &caught;
     tixwvint(ctx, q.mode, q.slot, q.ir1, q.ir2, q.s, q.nk, q.nmax, q.dk, q.accuracy);
     if (!ctx.ws.converged) ncut->fetch_add(1);
-    if (q.mode == 1)
+    if (q.mode == RunMode::transient)
       memo->keep(key, ctx.grn, q.slot, caught.str(), ctx.diag.nwarn - nwarn0, !ctx.ws.converged);
   }
 

@@ -5,8 +5,8 @@
 
 namespace tirax {
 
-void tixwvint(SpectralContext& ctx, int mode, int slot, int ir1, int ir2, cplx s, int nk, int nmax,
-              double dk, double accuracy) {
+void tixwvint(SpectralContext& ctx, RunMode mode, int slot, int ir1, int ir2, cplx s, int nk,
+              int nmax, double dk, double accuracy) {
   wvint_frame(ctx, mode, slot, ir1, ir2, s, [&](const KernelInput& in, cplx la, cplx mu) {
     WvintWorkspace& ws = ctx.ws;
     // The frequency-independent parts of the kernels are held per wavenumber sample across

@@ -44,8 +44,8 @@ struct WvintWorkspace {
 };
 
 // Fills slot `slot` of ctx.grn for distances ir1..ir2 (0-based, inclusive), all 14 components
-// and 4 source types. mode -1: coseismic (elastic moduli, no half-space add-back).
-void tixwvint(SpectralContext& ctx, int mode, int slot, int ir1, int ir2, cplx s, int nk, int nmax,
-              double dk, double accuracy);
+// and 4 source types. RunMode::coseismic: elastic moduli, no half-space add-back.
+void tixwvint(SpectralContext& ctx, RunMode mode, int slot, int ir1, int ir2, cplx s, int nk,
+              int nmax, double dk, double accuracy);
 
 }  // namespace tirax

@@ -282,7 +282,7 @@ long wvint_integrate(const SpectralContext& ctx, WvintWorkspace& ws, int ir1, in
 // surface set to zero, which they are exactly. tixwvint integrates on its wavenumber grid;
 // tests integrate the same kernels in other ways.
 template <class Integrate>
-void wvint_frame(SpectralContext& ctx, int mode, int slot, int ir1, int ir2, cplx s,
+void wvint_frame(SpectralContext& ctx, RunMode mode, int slot, int ir1, int ir2, cplx s,
                  Integrate&& integrate) {
   WvintWorkspace& ws = ctx.ws;
   complex_moduli(ctx.model, s, mode, ws.mod);
@@ -298,7 +298,8 @@ void wvint_frame(SpectralContext& ctx, int mode, int slot, int ir1, int ir2, cpl
   integrate(in, la, mu);
   wvint_store(ctx, ws, slot, ir1, ir2, la, mu);
 
-  if (mode != -1 && !ctx.model.elastic[lrec_layer]) halfspace_addback(ctx, ws.mod, slot, ir1, ir2);
+  if (mode != RunMode::coseismic && !ctx.model.elastic[lrec_layer])
+    halfspace_addback(ctx, ws.mod, slot, ir1, ir2);
   if (ctx.sub.lrec == 0) {
     for (int t = 0; t < NSRC; ++t)
       for (int ir = ir1; ir <= ir2; ++ir) {

@@ -28,7 +28,7 @@ struct KernelSetup {
   Diagnostics diag;
 
   KernelSetup(const std::vector<LayerSpec>& layers, double zrec, double zs, cplx s, double gf,
-              int sw = 1, int mode = 0)
+              int sw = 1, RunMode mode = RunMode::relaxed)
       : model(make_model(layers)), gfactor(gf), surfwater(sw) {
     sub = make_sublayers(model, zrec, zs);
     complex_moduli(model, s, mode, mod);

@@ -62,7 +62,7 @@ TEST(KernelTool, PrintsTheLibraryKernelsAtFullPrecision) {
     build_sublayers(*model, c.zrec_km * 1000.0, c.zs_km * 1000.0, *sub);
     auto mod = std::make_unique<Moduli>();
     auto jumps = std::make_unique<Jumps>();
-    complex_moduli(*model, c.s, c.elastic ? -1 : 0, *mod);
+    complex_moduli(*model, c.s, c.elastic ? RunMode::coseismic : RunMode::relaxed, *mod);
     const int lref = sub->lsub[sub->lrec];
     sjumps(*model, *sub, *mod, 1.0, *jumps);
     rjumps(1.0, mod->la_c[lref], mod->mu_c[lref], *jumps);

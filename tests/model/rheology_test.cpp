@@ -40,7 +40,7 @@ TEST(ComplexModuli, ComplianceOfElementsInSeries) {
     const LD mu = m.mu[0];
     for (cplx s : kFreqs) {
       Moduli mod;
-      complex_moduli(m, s, 0, mod);
+      complex_moduli(m, s, RunMode::relaxed, mod);
       const CL sl(s);
       CL want;
       if (c.maxwell_residual) {
@@ -83,14 +83,14 @@ TEST(ComplexModuli, RelaxedAndUnrelaxedLimits) {
   for (const Case& c : cases) {
     const LayerModel m = one_layer(c.etk, c.etm, c.alpha);
     Moduli mod;
-    complex_moduli(m, c.s, 0, mod);
+    complex_moduli(m, c.s, RunMode::relaxed, mod);
     EXPECT_NEAR(mod.mu_c[0].real(), c.mu_factor * m.mu[0], 1e-9 * c.mu_factor * m.mu[0]) << c.name;
     EXPECT_NEAR(mod.mu_c[0].imag(), 0.0, 1e-9 * m.mu[0] * std::max(c.mu_factor, 1e-3)) << c.name;
   }
   // the relaxed Maxwell layer keeps its bulk modulus
   const LayerModel m = one_layer(0.0, 1.0e18, 1.0);
   Moduli mod;
-  complex_moduli(m, s0, 0, mod);
+  complex_moduli(m, s0, RunMode::relaxed, mod);
   EXPECT_DOUBLE_EQ(mod.la_c[0].real(), m.la[0] + 2.0 / 3.0 * m.mu[0] * (1.0 - 1.0e-6));
 }
 
@@ -99,12 +99,13 @@ TEST(ComplexModuli, ElasticLayersAndCoseismicMode) {
                                             {2000.0, 6000.0, 3464.0, 2700.0, 1.0e17, 1.0e19, 0.5},
                                             {0.0, 7000.0, 4000.0, 3200.0, 0.0, 1.0e18, 1.0}});
   Moduli mod;
-  complex_moduli(m, cplx(1.0e-8, 3.0e-8), -1, mod);  // coseismic: elastic everywhere
+  complex_moduli(m, cplx(1.0e-8, 3.0e-8), RunMode::coseismic,
+                 mod);  // coseismic: elastic everywhere
   for (int l = 0; l < m.nlay; ++l) {
     EXPECT_EQ(mod.mu_c[l], cplx(m.mu[l], 0.0));
     EXPECT_EQ(mod.la_c[l], cplx(m.la[l], 0.0));
   }
-  complex_moduli(m, cplx(1.0e-8, 3.0e-8), 0, mod);
+  complex_moduli(m, cplx(1.0e-8, 3.0e-8), RunMode::relaxed, mod);
   EXPECT_EQ(mod.mu_c[0], cplx(m.mu[0], 0.0));  // elastic layer untouched by s
   EXPECT_NE(mod.mu_c[1].imag(), 0.0);
   EXPECT_NE(mod.mu_c[2].imag(), 0.0);
@@ -116,7 +117,7 @@ TEST(ComplexModuli, FluidLayerHasZeroShearModulus) {
   LayerModel m = testing::make_model({{0.0, 1500.0, 0.0, 1000.0, 0.0, 1.0e18, 1.0}});
   for (cplx s : {cplx(0.0, 0.0), cplx(1.0e-8, 1.0e-8)}) {
     Moduli mod;
-    complex_moduli(m, s, 0, mod);
+    complex_moduli(m, s, RunMode::relaxed, mod);
     EXPECT_EQ(mod.mu_c[0], cplx(0.0, 0.0));
     EXPECT_EQ(mod.la_c[0], cplx(m.la[0], 0.0));
   }

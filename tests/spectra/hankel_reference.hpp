@@ -36,7 +36,8 @@ inline constexpr std::array<double, 8> GL_W = {
 
 // Fills slot `slot` of ctx.grn for the distances ir1..ir2 with the exact Hankel transforms of
 // the reduced kernels at the complex frequency s (mode as in tixwvint).
-inline void hankel_reference(SpectralContext& ctx, int mode, int slot, int ir1, int ir2, cplx s) {
+inline void hankel_reference(SpectralContext& ctx, RunMode mode, int slot, int ir1, int ir2,
+                             cplx s) {
   wvint_frame(ctx, mode, slot, ir1, ir2, s, [&](const KernelInput& in, cplx la, cplx mu) {
     WvintWorkspace& ws = ctx.ws;
     for (int ir = ir1; ir <= ir2; ++ir)

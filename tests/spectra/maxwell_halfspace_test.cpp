@@ -81,7 +81,7 @@ struct HalfSpace {
   SpectralContext ctx() { return {par, DEFAULT_METHOD, model, sub, geo, jtab, *ws, grn, diag}; }
 
   // The spectrum of slot `slot` when the reduced kernels vanish.
-  void closed_form(int mode, int slot, int ir1, int ir2, cplx s) {
+  void closed_form(RunMode mode, int slot, int ir1, int ir2, cplx s) {
     SpectralContext c = ctx();
     for (int t = 0; t < NSRC; ++t)
       for (int k = 0; k < NCOMP; ++k)

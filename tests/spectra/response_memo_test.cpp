@@ -20,7 +20,7 @@ void fill(GreenBuffer& grn, int slot, double base) {
 TEST(ResponseMemo, AnswersOnlyTheSameRequestWithWhatItKept) {
   GreenBuffer grn;
   grn.allocate(NR, 8);
-  const ResponseMemo::Key key{1, 1, 4, 800, 100000, 1.0e-9, 2.5e-8, 3.0e-6, 0.05};
+  const ResponseMemo::Key key{RunMode::transient, 1, 4, 800, 100000, 1.0e-9, 2.5e-8, 3.0e-6, 0.05};
   fill(grn, 1, 7.0);
   grn.at(1, 2, 3, 1) = cplx(-0.0, 0.0);  // a signed zero survives
   ResponseMemo memo;
@@ -28,7 +28,7 @@ TEST(ResponseMemo, AnswersOnlyTheSameRequestWithWhatItKept) {
 
   // every field of the request takes part
   std::vector<ResponseMemo::Key> others(9, key);
-  others[0].mode = 0;
+  others[0].mode = RunMode::relaxed;
   others[1].ir1 = 0;
   others[2].ir2 = 5;
   others[3].nk = 801;
@@ -70,7 +70,7 @@ TEST(ResponseMemo, KeepsAtMostItsCapacity) {
   grn.allocate(NR, 4);
   fill(grn, 1, 1.0);
   ResponseMemo memo;
-  ResponseMemo::Key key{1, 0, NR - 1, 800, 100000, 1.0e-9, 0.0, 3.0e-6, 0.05};
+  ResponseMemo::Key key{RunMode::transient, 0, NR - 1, 800, 100000, 1.0e-9, 0.0, 3.0e-6, 0.05};
   for (int j = 0; j <= ResponseMemo::CAPACITY; ++j) {
     key.s_im = j * 1.0e-8;
     memo.keep(key, grn, 1, "", 0, false);

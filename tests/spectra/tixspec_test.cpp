@@ -16,14 +16,15 @@ namespace tirax {
 namespace {
 
 struct Call {
-  int mode, slot, ir1, ir2;
+  RunMode mode;
+  int slot, ir1, ir2;
   cplx s;
   int nk, nmax;
   double dk;
 };
 
 // Response of (mode, s, dk) for one (distance, component, source type).
-using Response = std::function<cplx(int mode, cplx s, double dk, int ir, int c, int t)>;
+using Response = std::function<cplx(RunMode mode, cplx s, double dk, int ir, int c, int t)>;
 
 struct Fixture {
   std::vector<double> r;
@@ -103,14 +104,21 @@ TEST(Tixspec, StepRefinementHalvesUntilConsecutiveEstimatesAgree) {
   const double kmax = 4.0 * M_PI / f.rc(1, 3);
   const double sigma = 2 * M_PI * df;
   struct Want {
-    int mode, slot;
+    RunMode mode;
+    int slot;
     double dk;
     cplx s;
   };
-  const std::vector<Want> want = {
-      {-1, 1, d, 0.0},       {-1, 1, d / 2, 0.0},   {-1, 1, d / 4, 0.0},
-      {-1, 1, d / 8, 0.0},   {-1, 1, d / 16, 0.0},  {1, 1, d / 4, {sigma, df}},
-      {1, 1, d / 8, {sigma, df}}, {1, 1, d / 16, {sigma, df}}, {-1, -1, d / 16, 0.0}};
+  constexpr RunMode C = RunMode::coseismic, T = RunMode::transient;
+  const std::vector<Want> want = {{C, 1, d, 0.0},
+                                  {C, 1, d / 2, 0.0},
+                                  {C, 1, d / 4, 0.0},
+                                  {C, 1, d / 8, 0.0},
+                                  {C, 1, d / 16, 0.0},
+                                  {T, 1, d / 4, {sigma, df}},
+                                  {T, 1, d / 8, {sigma, df}},
+                                  {T, 1, d / 16, {sigma, df}},
+                                  {C, -1, d / 16, 0.0}};
   ASSERT_EQ(f.calls.size(), want.size());
   for (std::size_t i = 0; i < want.size(); ++i) {
     SCOPED_TRACE(i);
@@ -162,7 +170,7 @@ TEST(Tixspec, StepRefinementWarnsAtMinimumStepAndAcceptsZeroResponse) {
   ASSERT_GE(halvings, 4);
   std::size_t i = 0;
   for (int n = 0; n <= halvings; ++n, ++i) ASSERT_DOUBLE_EQ(f.calls.at(i).dk, d / std::pow(2.0, n));
-  EXPECT_EQ(f.calls.at(i).mode, 1);
+  EXPECT_EQ(f.calls.at(i).mode, RunMode::transient);
   EXPECT_DOUBLE_EQ(f.calls.at(i).dk, 4 * d / std::pow(2.0, halvings));
   EXPECT_EQ(f.calls.size(), static_cast<std::size_t>(halvings + 1 + 3 + 1));
   EXPECT_EQ(f.diag.nwarn, 2);
@@ -198,7 +206,7 @@ TEST(Tixspec, StepRefinementStopsBeforeTheSampleLimit) {
     // The coseismic refinement ends at the step before the fourth call of the low-frequency
     // refinement (which starts at four times that step and halves twice).
     const Call& last = f.calls[f.calls.size() - 5];
-    EXPECT_EQ(last.mode, -1);
+    EXPECT_EQ(last.mode, RunMode::coseismic);
     EXPECT_GT(8L * static_cast<long>(kmax / (last.dk / 2)), NKMAX);
     EXPECT_DOUBLE_EQ(f.calls.back().dk, last.dk);
     EXPECT_EQ(f.diag.nwarn, 2);
@@ -247,9 +255,9 @@ TEST(Tixspec, RoundoffNoisePairsCountAsConverged) {
 // nt = 1: the coseismic value alone; nt = 2: coseismic and the fully relaxed change, whatever
 // the window. Gr carries the free-air term of Uz.
 TEST(Tixspec, OneAndTwoSamplesGiveCoseismicAndRelaxedValues) {
-  const Response h = [](int mode, cplx s, double, int ir, int c, int t) -> cplx {
+  const Response h = [](RunMode mode, cplx s, double, int ir, int c, int t) -> cplx {
     const cplx el(h_el(ir, c, t), 0.4);  // an imaginary part must not leak into the samples
-    if (mode == -1) return el;
+    if (mode == RunMode::coseismic) return el;
     return el + h_a(ir, c, t) / (s + 0.01);
   };
   for (int nt : {1, 2}) {
@@ -268,7 +276,7 @@ TEST(Tixspec, OneAndTwoSamplesGiveCoseismicAndRelaxedValues) {
           EXPECT_NEAR(f.sample(2, ir, c, t), post, 1e-12);
         }
     const Call& last = f.calls.back();
-    EXPECT_EQ(last.mode, nt == 2 ? 0 : -1);
+    EXPECT_EQ(last.mode, nt == 2 ? RunMode::relaxed : RunMode::coseismic);
     EXPECT_EQ(last.slot, nt == 2 ? 0 : -1);
     EXPECT_EQ(last.s, cplx(0.0, 0.0));
     const auto lines = f.lines();
@@ -291,8 +299,8 @@ TEST(Tixspec, RelaxationResponseGivesClosedFormSeries) {
   for (const Case cs : {Case{21, 0.004}, Case{200, 0.05}, Case{1000, 0.004}}) {
     SCOPED_TRACE(cs.nt);
     Fixture f({10e3, 20e3});
-    const Response h = [&](int mode, cplx s, double, int ir, int c, int t) -> cplx {
-      if (mode == -1) return h_el(ir, c, t);
+    const Response h = [&](RunMode mode, cplx s, double, int ir, int c, int t) -> cplx {
+      if (mode == RunMode::coseismic) return h_el(ir, c, t);
       return h_el(ir, c, t) + h_a(ir, c, t) / (s + cs.b);
     };
     const double dt = twindow / (cs.nt - 1);
@@ -357,9 +365,8 @@ TEST(Tixspec, RelaxationResponseGivesClosedFormSeries) {
 TEST(Tixspec, SearchPastFrequencyLimitWarnsAndFilters) {
   Fixture f({25e3});
   const double c0 = 0.3;
-  f.run([&](int mode, cplx, double, int ir, int c, int t) {
-          return cplx(h_el(ir, c, t) + (mode == -1 ? 0.0 : c0), 0.0);
-        },
+  f.run([&](RunMode mode, cplx, double, int ir, int c,
+            int t) { return cplx(h_el(ir, c, t) + (mode == RunMode::coseismic ? 0.0 : c0), 0.0); },
         1, 0, 0, 101, 10.0, 0.1);
   const double df = 1.0 / (2 * 101 * 10.0);
   const auto lines = f.lines();
@@ -384,10 +391,11 @@ TEST(Tixspec, SearchMinimumFrequencies) {
                                  std::pair{1000, 512}, std::pair{2048, 1024}}) {
     SCOPED_TRACE(nt);
     Fixture f({10e3});
-    f.run([](int mode, cplx s, double, int ir, int c, int t) -> cplx {
-            return h_el(ir, c, t) + (mode == -1 || s.imag() > 0 ? 0.0 : 1.0);
-          },
-          1, 0, 0, nt, 100.0, 0.1);
+    f.run(
+        [](RunMode mode, cplx s, double, int ir, int c, int t) -> cplx {
+          return h_el(ir, c, t) + (mode == RunMode::coseismic || s.imag() > 0 ? 0.0 : 1.0);
+        },
+        1, 0, 0, nt, 100.0, 0.1);
     EXPECT_EQ(std::stoi(f.lines()[3].substr(0, 6)), want);
     EXPECT_EQ(f.diag.nwarn, 0);
   }

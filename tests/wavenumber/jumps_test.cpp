@@ -51,7 +51,7 @@ TEST(Jumps, ModelJumpsUseTheSourceLayer) {
                                             {2000.0, 6000.0, 3464.0, 2700.0, 0.0, 1.0e18, 1.0},
                                             {0.0, 7000.0, 4000.0, 3200.0}});
   Moduli mod;
-  complex_moduli(m, cplx(2.0e-9, 5.0e-9), 0, mod);
+  complex_moduli(m, cplx(2.0e-9, 5.0e-9), RunMode::relaxed, mod);
   for (double zs : {0.0, 1000.0, 2500.0, 3000.0, 5000.0}) {
     const Sublayers sub = testing::make_sublayers(m, 0.0, zs);
     Jumps a, b;

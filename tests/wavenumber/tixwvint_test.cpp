@@ -87,7 +87,7 @@ TEST(Tixwvint, HomogeneousElasticHalfSpaceCancels) {
     SCOPED_TRACE(zrec);
     Prepared p = prepare(HOMOGENEOUS, {zrec, 10000.0, r});
     auto ctx = p.s->ctx();
-    tixwvint(ctx, -1, 1, 0, 4, cplx(0.0, 0.0), p.nk, 100000, p.dk, 0.01);
+    tixwvint(ctx, RunMode::coseismic, 1, 0, 4, cplx(0.0, 0.0), p.nk, 100000, p.dk, 0.01);
     // Scale: the elastic half-space response itself, which the kernels subtracted.
     WvSetup ref;
     ref.model = p.s->model;
@@ -116,7 +116,7 @@ TEST(Tixwvint, HomogeneousMaxwellHalfSpaceIsTheClosedFormDifference) {
     SCOPED_TRACE(zrec);
     Prepared p = prepare(MAXWELL, {zrec, 9000.0, r});
     auto ctx = p.s->ctx();
-    tixwvint(ctx, 1, 7, 0, 3, s, p.nk, 100000, p.dk, 0.01);
+    tixwvint(ctx, RunMode::transient, 7, 0, 3, s, p.nk, 100000, p.dk, 0.01);
 
     WvSetup ref;
     ref.model = p.s->model;
@@ -124,7 +124,7 @@ TEST(Tixwvint, HomogeneousMaxwellHalfSpaceIsTheClosedFormDifference) {
     ref.geo = p.s->geo;
     ref.distances(r);
     Moduli mod;
-    complex_moduli(ref.model, s, 1, mod);
+    complex_moduli(ref.model, s, RunMode::transient, mod);
     ASSERT_GT(std::abs(mod.mu_c[0] - ref.model.mu[0]), 0.1 * ref.model.mu[0]);
     auto rctx = ref.ctx();
     halfspace_pass(rctx, 7, 0, 3, mod.la_c[0], mod.mu_c[0], 1.0);
@@ -161,13 +161,15 @@ TEST(Tixwvint, AddBackOnlyForViscoelasticRunsAtViscoelasticReceivers) {
   layers[1].etm = 1e18;  // viscous middle layer; top layer and half-space elastic
   struct Case {
     double zrec;
-    int mode;
+    RunMode mode;
     bool added;
   };
-  const Case cases[] = {{1000.0, 1, false}, {5000.0, -1, false}, {5000.0, 1, true}};
+  const Case cases[] = {{1000.0, RunMode::transient, false},
+                        {5000.0, RunMode::coseismic, false},
+                        {5000.0, RunMode::transient, true}};
   const cplx s(1e-9, 2e-9);
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "zrec=" << c.zrec << " mode=" << c.mode);
+    SCOPED_TRACE(::testing::Message() << "zrec=" << c.zrec << " mode=" << static_cast<int>(c.mode));
     Prepared p = prepare(layers, {c.zrec, 9000.0, {0.0, 4000.0, 9000.0}});
     auto ctx = p.s->ctx();
     tixwvint(ctx, c.mode, 2, 0, 2, s, p.nk, 100000, p.dk, 0.01);
@@ -211,7 +213,7 @@ Stencil layered_stencil(const std::vector<LayerSpec>& layers, double r, double z
     // Enough samples for the taper to end the integrand; accuracy 0 never stops early.
     const int nmax = static_cast<int>(kmax / p.dk) + 1;
     auto ctx = p.s->ctx();
-    tixwvint(ctx, -1, 0, 0, 4, cplx(0.0, 0.0), p.nk, nmax, p.dk, 0.0);
+    tixwvint(ctx, RunMode::coseismic, 0, 0, 4, cplx(0.0, 0.0), p.nk, nmax, p.dk, 0.0);
     std::array<Fields, 5> f;
     for (int i = 0; i < 5; ++i) f[i] = testing_wv::fields_at(p.s->grn, 0, i);
     return f;
@@ -247,7 +249,7 @@ TEST(Tixwvint, SurfaceTractionsVanish) {
   for (const double zrec : {0.0, 0.5}) {
     Prepared p = prepare(LAYERED, {zrec, 6000.0, {0.0, 3000.0, 7000.0}});
     auto ctx = p.s->ctx();
-    tixwvint(ctx, -1, 1, 0, 2, cplx(0.0, 0.0), p.nk, 100000, p.dk, 1e-4);
+    tixwvint(ctx, RunMode::coseismic, 1, 0, 2, cplx(0.0, 0.0), p.nk, 100000, p.dk, 1e-4);
     for (int t = 0; t < NSRC; ++t) {
       const double ss = group_max(p.s->grn, 1, t, {SRR, STT, SRT});
       for (int c : {SZZ, SZR, STZ}) {
@@ -266,7 +268,7 @@ TEST(Tixwvint, AxisValuesContinueOffAxisValues) {
   // 40 m (much less than the taper length); the field scale is taken at 5 km.
   Prepared p = prepare(LAYERED, {2000.0, 7000.0, {0.0, 20.0, 40.0, 5000.0}, 800.0});
   auto ctx = p.s->ctx();
-  tixwvint(ctx, -1, 1, 0, 3, cplx(0.0, 0.0), p.nk, 100000, p.dk, 1e-5);
+  tixwvint(ctx, RunMode::coseismic, 1, 0, 3, cplx(0.0, 0.0), p.nk, 100000, p.dk, 1e-5);
   for (int t = 0; t < NSRC; ++t) {
     const double ds = group_max(p.s->grn, 1, t, DISPLACEMENTS);
     const double ss = group_max(p.s->grn, 1, t, STRESSES);
