@@ -250,8 +250,8 @@ TEST(KernelsAgainstIndependentSolution, ConditionedBasisChangeIsSmooth) {
   };
   for (auto [k0, tol] : {Case{3.0e-4, 1e-9}, Case{1.0e-3, 1e-9}, Case{3.0e-3, 1e-9},
                          Case{1.0e-2, 1e-4}}) {
-    testing::KernelSetup visco(kWaterMaxwell, 5000.0, 3000.0, s, 0.5, 0, 1);
-    testing::KernelSetup elastic(kWaterMaxwell, 5000.0, 3000.0, s, 0.5, 0, -1);
+    testing::KernelSetup visco(kWaterMaxwell, 5000.0, 3000.0, s, 0.5, 0, RunMode::transient);
+    testing::KernelSetup elastic(kWaterMaxwell, 5000.0, 3000.0, s, 0.5, 0, RunMode::coseismic);
     visco.conditioned = elastic.conditioned = true;
     Kern v[5];
     for (int j = 0; j < 5; ++j) {

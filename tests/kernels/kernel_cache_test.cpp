@@ -42,9 +42,10 @@ bool same_bits(const Kern& a, const Kern& b) { return std::memcmp(&a, &b, sizeof
 
 TEST(KernelCache, CachedKernelsAreTheBitsOfThePlainEvaluation) {
   // (mode, s): relaxing frequencies, the coseismic moduli, and returns to earlier frequencies
-  const std::vector<std::pair<int, cplx>> freqs = {
-      {1, cplx(2.0e-9, 1.0e-9)}, {1, cplx(2.0e-9, 3.0e-8)}, {-1, cplx(0.0, 0.0)},
-      {1, cplx(2.0e-9, 1.0e-9)}, {0, cplx(0.0, 0.0)},       {1, cplx(2.0e-9, 3.0e-8)}};
+  constexpr RunMode C = RunMode::coseismic, R = RunMode::relaxed, T = RunMode::transient;
+  const std::vector<std::pair<RunMode, cplx>> freqs = {
+      {T, cplx(2.0e-9, 1.0e-9)}, {T, cplx(2.0e-9, 3.0e-8)}, {C, cplx(0.0, 0.0)},
+      {T, cplx(2.0e-9, 1.0e-9)}, {R, cplx(0.0, 0.0)},       {T, cplx(2.0e-9, 3.0e-8)}};
   auto cache = std::make_unique<KernelCache>();
   for (const Geometry& g : geometries()) {
     for (double gfactor : {1.0, 0.0}) {
@@ -64,8 +65,8 @@ TEST(KernelCache, CachedKernelsAreTheBitsOfThePlainEvaluation) {
             tixkern(cached.input(), *cached.ws, cached.diag, k, cached.la_ref(), cached.mu_ref(),
                     got, KernelCacheRef{cache.get(), i});
             ASSERT_TRUE(same_bits(want, got))
-                << g.name << ", gfactor " << gfactor << ", dk " << dk << ", mode " << mode
-                << ", s " << s << ", sample " << i << ", k " << k;
+                << g.name << ", gfactor " << gfactor << ", dk " << dk << ", mode "
+                << static_cast<int>(mode) << ", s " << s << ", sample " << i << ", k " << k;
           }
           // the parts were stored (and so read at the next frequency with the same tag)
           if (cache->upper_cacheable()) {

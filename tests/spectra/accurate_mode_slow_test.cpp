@@ -35,14 +35,14 @@ Exact exact_solution(ModelRun& run, const std::vector<int>& samples) {
   auto at = [nr](int t, int c, int ir) { return static_cast<std::size_t>((t * NCOMP + c) * nr + ir); };
   Exact ex;
   ex.cos.resize(static_cast<std::size_t>(NSRC * NCOMP * nr));
-  testing::hankel_reference(ctx, -1, -1, 0, nr - 1, 0.0);
+  testing::hankel_reference(ctx, RunMode::coseismic, -1, 0, nr - 1, 0.0);
   for (int t = 0; t < NSRC; ++t)
     for (int c = 0; c < NCOMP; ++c)
       for (int ir = 0; ir < nr; ++ir) ex.cos[at(t, c, ir)] = ref.at(-1, ir, c, t).real();
   for (int n : samples) {
     std::vector<double> p = testing::talbot_inverse(
         [&](cplx s, std::vector<cplx>& f) {
-          testing::hankel_reference(ctx, 1, 0, 0, nr - 1, s);
+          testing::hankel_reference(ctx, RunMode::transient, 0, 0, nr - 1, s);
           f.resize(ex.cos.size());
           for (int t = 0; t < NSRC; ++t)
             for (int c = 0; c < NCOMP; ++c)

@@ -95,7 +95,7 @@ struct HalfSpace {
   std::vector<double> reference(int ir, double t) {
     std::vector<double> out = talbot_inverse(
         [&](cplx s, std::vector<cplx>& v) {
-          closed_form(1, NFMAX, ir, ir, s);
+          closed_form(RunMode::transient, NFMAX, ir, ir, s);
           v.resize(NSRC * NCOMP);
           for (int q = 0; q < NSRC; ++q)
             for (int c = 0; c < NCOMP; ++c) v[q * NCOMP + c] = grn.at(NFMAX, ir, c, q) / s;

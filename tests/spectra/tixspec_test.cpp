@@ -93,7 +93,7 @@ double h_a(int ir, int c, int t) { return (c == TR || c == TT || c == ROT) && t 
 TEST(Tixspec, StepRefinementHalvesUntilConsecutiveEstimatesAgree) {
   Fixture f({10e3, 12e3, 15e3, 20e3});
   const double d = f.dk0(1, 3);
-  const Response h = [&](int, cplx s, double dk, int ir, int c, int t) {
+  const Response h = [&](RunMode, cplx s, double dk, int ir, int c, int t) {
     return (1.0 + dk / d) * (h_el(ir, c, t) + (s == 0.0 ? 0.0 : h_a(ir, c, t) / (s + 0.1)));
   };
   const int nt = 1;
@@ -147,7 +147,7 @@ TEST(Tixspec, StepRefinementWeightsDistances) {
   const double d = f.dk0(0, 1);
   const double w0 = f.geo.rweight[0], w1 = f.geo.rweight[1];
   const double a1 = 0.05;
-  f.run([&](int, cplx, double dk, int ir, int, int) { return ir == 0 ? 1.0 + dk / d : a1; }, 1,
+  f.run([&](RunMode, cplx, double dk, int ir, int, int) { return ir == 0 ? 1.0 + dk / d : a1; }, 1,
         0, 1, 1, 10.0, 0.1);
   // Weighted criterion x <= 0.1 (w0 (1 + x) + w1 a1) / w0 along x = 1, 1/2, 1/4, ..
   double x = 1;
@@ -163,7 +163,7 @@ TEST(Tixspec, StepRefinementWarnsAtMinimumStepAndAcceptsZeroResponse) {
   Fixture f({30e3});
   const double d = f.dk0(0, 0);
   const double dkmin = 0.1 * 0.1 * M_PI / std::hypot(f.hbot, f.rc(0, 0));
-  f.run([&](int, cplx, double dk, int ir, int c, int t) { return h_el(ir, c, t) * d / dk; }, 1,
+  f.run([&](RunMode, cplx, double dk, int ir, int c, int t) { return h_el(ir, c, t) * d / dk; }, 1,
         0, 0, 1, 10.0, 0.1);
   int halvings = 0;
   while (d / std::pow(2.0, halvings) > dkmin * (1 + 1e-12)) ++halvings;
@@ -180,7 +180,7 @@ TEST(Tixspec, StepRefinementWarnsAtMinimumStepAndAcceptsZeroResponse) {
   EXPECT_EQ(nwarnlines, 2);
 
   Fixture z({30e3});
-  z.run([](int, cplx, double, int, int, int) { return cplx(0.0, 0.0); }, 1, 0, 0, 1, 10.0, 0.1);
+  z.run([](RunMode, cplx, double, int, int, int) { return cplx(0.0, 0.0); }, 1, 0, 0, 1, 10.0, 0.1);
   EXPECT_EQ(z.calls.size(), 3u);
   EXPECT_EQ(z.diag.nwarn, 0);
 }
@@ -196,8 +196,8 @@ TEST(Tixspec, StepRefinementStopsBeforeTheSampleLimit) {
     Fixture f({30e3});
     const double d = f.dk0(0, 0);
     const double kmax = 4.0 * M_PI / f.rc(0, 0);
-    f.run([&](int, cplx, double dk, int ir, int c, int t) { return h_el(ir, c, t) * d / dk; }, 1,
-          0, 0, 1, 10.0, acc);
+    f.run([&](RunMode, cplx, double dk, int ir, int c, int t) { return h_el(ir, c, t) * d / dk; },
+          1, 0, 0, 1, 10.0, acc);
     ASSERT_GT(f.calls.size(), 4u);
     for (const Call& c : f.calls) {
       EXPECT_GE(c.nk, 1);
@@ -221,7 +221,7 @@ TEST(Tixspec, RoundoffNoisePairsCountAsConverged) {
   const double noise = 1e-20;
   const auto response = [&](Fixture& f) {
     const double d = f.dk0(0, 0);
-    return [d, noise](int, cplx s, double dk, int ir, int c, int t) -> cplx {
+    return [d, noise](RunMode, cplx s, double dk, int ir, int c, int t) -> cplx {
       if (t == 0 && (c == TR || c == TT || c == ROT)) return noise * std::sin(1e3 * dk / d + c);
       return (1.0 + 0.001 * dk / d) * (h_el(ir, c, t) + (s == 0.0 ? 0.0 : h_a(ir, c, t) / (s + 0.1)));
     };
@@ -411,7 +411,7 @@ namespace {
 TEST(Tixspec, TooManySamplesForTheBufferIsFatal) {
   Fixture f({10e3});
   try {
-    f.run([](int, cplx, double, int, int, int) { return cplx(1.0, 0.0); }, 1, 0, 0, 2049, 1.0,
+    f.run([](RunMode, cplx, double, int, int, int) { return cplx(1.0, 0.0); }, 1, 0, 0, 2049, 1.0,
           0.1);
     FAIL() << "no error";
   } catch (const TiraxError& e) {
