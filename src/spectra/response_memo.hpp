@@ -2,6 +2,7 @@
 // Responses of the wavenumber integration kept for a second, identical request.
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,18 @@ class ResponseMemo {
     bool cut = false;
   };
 
-  // Copies a kept response into `slot` and returns it, or null when there is none.
-  const Entry* find(const Key& key, GreenBuffer& grn, int slot) {
+  // What the evaluation of a kept response printed and counted.
+  struct Hit {
+    std::string console;
+    int nwarn = 0;
+    bool cut = false;
+  };
+
+  // Copies a kept response into `slot` and returns what its evaluation printed and counted, or
+  // nothing when there is none. Everything is copied under the lock: the pieces of a
+  // sub-profile keep and find responses at the same time, and a response kept meanwhile may
+  // move the entries.
+  std::optional<Hit> find(const Key& key, GreenBuffer& grn, int slot) {
     std::lock_guard<std::mutex> lock(mutex_);
     for (const Entry& e : entries_) {
       if (!same(e.key, key)) continue;
@@ -45,9 +56,9 @@ class ResponseMemo {
       for (int c = 0; c < NCOMP; ++c)
         for (int t = 0; t < NSRC; ++t)
           for (int ir = 0; ir < nr; ++ir) grn.at(slot, key.ir1 + ir, c, t) = e.values[n++];
-      return &e;
+      return Hit{e.console, e.nwarn, e.cut};
     }
-    return nullptr;
+    return std::nullopt;
   }
 
   // Keeps the response now in `slot`, if there is room.

@@ -61,10 +61,10 @@ struct WvintEvaluator {
     const ResponseMemo::Key key{q.mode, q.ir1, q.ir2, q.nk,      q.nmax,
                                 q.s.real(), q.s.imag(), q.dk, q.accuracy};
     if (q.mode == RunMode::transient) {
-      if (const ResponseMemo::Entry* e = memo->find(key, ctx.grn, q.slot)) {
-        *ctx.diag.out << e->console;
-        ctx.diag.nwarn += e->nwarn;
-        if (e->cut) ncut->fetch_add(1);
+      if (const std::optional<ResponseMemo::Hit> hit = memo->find(key, ctx.grn, q.slot)) {
+        *ctx.diag.out << hit->console;
+        ctx.diag.nwarn += hit->nwarn;
+        if (hit->cut) ncut->fetch_add(1);
         return;
       }
     }
