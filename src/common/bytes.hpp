@@ -12,6 +12,14 @@
 
 namespace tirax {
 
+// Whether a and b hold the same bits (unlike ==, tells -0.0 from 0.0 and matches a NaN with
+// itself): the test of the stores that hand out a result computed before in place of computing
+// it again, which must give exactly what the computation would.
+template <typename T>
+bool same_bits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
 // Appends the bytes of v, least significant first.
 template <typename T>
 void put_le(std::string& buf, T v) {

@@ -1,16 +1,12 @@
 #include "kernels/kernel_cache.hpp"
 
 #include <algorithm>
-#include <cstring>
+
+#include "common/bytes.hpp"
 
 namespace tirax {
 
 namespace {
-
-template <class T>
-bool same_bits(const T& a, const T& b) {
-  return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
 
 bool same_geometry(const Sublayers& a, const Sublayers& b) {
   if (a.nsub != b.nsub || a.lsrc != b.lsrc || a.lrec != b.lrec) return false;

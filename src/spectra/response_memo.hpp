@@ -1,11 +1,11 @@
 #pragma once
 // Responses of the wavenumber integration kept for a second, identical request.
-#include <cstring>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "common/bytes.hpp"
 #include "common/state.hpp"
 
 namespace tirax {
@@ -83,7 +83,6 @@ class ResponseMemo {
   }
 
  private:
-  static bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
   static bool same(const Key& a, const Key& b) {
     return a.mode == b.mode && a.ir1 == b.ir1 && a.ir2 == b.ir2 && a.nk == b.nk &&
            a.nmax == b.nmax && same_bits(a.s_re, b.s_re) && same_bits(a.s_im, b.s_im) &&
