@@ -49,6 +49,14 @@ struct Method {
   // time, with the spectral tail in closed form, in place of the FFT, the rectangle rule and
   // linear resampling (spectra/time_transform.hpp).
   bool exact_transform;
+  // Wavenumber integration: the large-wavenumber asymptote of the kernels, exp(-k|dz|) (c0 +
+  // c1/k) per kernel entry, fitted to the kernels at three large wavenumbers, is subtracted
+  // from every sample and its exact Hankel transforms are added to the sums in closed form
+  // (wavenumber/asymptote.hpp). Where the receiver lies at or near the source depth, or near
+  // the surface above a shallow source, that asymptote is what keeps the kernels from decaying
+  // (the gravity and potential terms of the source, the source's own jump): without it the
+  // integration runs until the shrunk taper ends it.
+  bool subtract_asymptote;
   // Warn once per sub-profile when integrations were cut at the sample limit before their
   // convergence test passed (with the default taper the integrand has vanished long before).
   bool warn_cut_integrations;
@@ -61,9 +69,10 @@ struct Method {
 };
 
 inline constexpr Method DEFAULT_METHOD = {
-    1.0, false, false, false, false, false, false, false, false, msg::HEADER_SUBTRACTED, nullptr};
+    1.0,   false, false, false, false, false, false, false, false, false, msg::HEADER_SUBTRACTED,
+    nullptr};
 inline constexpr Method ACCURATE_METHOD = {
-    1.5,  true, true, true, true, true, true, true, true, msg::HEADER_SUBTRACTED_ACCURATE,
+    1.5,  true, true, true, true, true, true, true, true, true, msg::HEADER_SUBTRACTED_ACCURATE,
     msg::ACCURATE_MODE};
 
 // The method of a run: the accurate one when asked for (--accurate), the default one otherwise.

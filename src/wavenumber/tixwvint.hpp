@@ -1,11 +1,13 @@
 #pragma once
 // Wavenumber integration for one complex frequency and one run of distances.
 #include <array>
+#include <ostream>
 
 #include "common/context.hpp"
 #include "common/state.hpp"
 #include "kernels/kernel_cache.hpp"
 #include "kernels/workspace.hpp"
+#include "wavenumber/asymptote.hpp"
 
 namespace tirax {
 
@@ -34,6 +36,10 @@ struct WvintWorkspace {
   // contributions of the last two fine samples give the slope of the integrand at kf.
   std::array<cplx, NRMAX * NSRC * NSUM> wnsnap0{}, wnsnap1{};
   std::array<cplx, NSRC> axsnap0[2]{}, axsnap1[2]{};
+  // Large-wavenumber asymptote of the kernels of the latest call (Method::subtract_asymptote),
+  // and a stream that swallows the warnings of the kernels evaluated to fit it.
+  KernelAsymptote asym;
+  std::ostream quiet{nullptr};
   long nkern = 0;  // kernel evaluations made by the latest call
   // False when the latest call ended at the sample limit without passing a convergence test.
   bool converged = true;

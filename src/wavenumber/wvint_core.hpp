@@ -10,6 +10,7 @@
 #include "kernels/workspace.hpp"
 #include "model/rheology.hpp"
 #include "wavenumber/addback.hpp"
+#include "wavenumber/asymptote.hpp"
 #include "wavenumber/bessel.hpp"
 #include "wavenumber/jumps.hpp"
 #include "wavenumber/tixwvint.hpp"
@@ -107,10 +108,12 @@ void wvint_store(SpectralContext& ctx, WvintWorkspace& ws, int slot, int ir1, in
 
 // Accumulates the Hankel sums of ws for distances ir1..ir2 with kernels from
 // kernel(k, kern), or kernel(i, k, kern) with the sample index i of the grid; returns the number
-// of kernel evaluations.
+// of kernel evaluations. With an asymptote (Method::subtract_asymptote) the sums start from its
+// closed-form transforms and every sample adds the kernels minus the asymptote.
 template <class KernelFn>
 long wvint_integrate(const SpectralContext& ctx, WvintWorkspace& ws, int ir1, int ir2, int nk,
-                     int nmax, double dk, double accuracy, KernelFn&& kernel) {
+                     int nmax, double dk, double accuracy, KernelFn&& kernel,
+                     const KernelAsymptote* asym = nullptr) {
   const RunParams& par = ctx.par;
   const DepthGeometry& geo = ctx.geo;
   const BesselTable& tab = ctx.jtab;
@@ -127,6 +130,12 @@ long wvint_integrate(const SpectralContext& ctx, WvintWorkspace& ws, int ir1, in
 
   const WvintGrid grid = wvint_grid(par.gfactor, par.buoymax, nk, nmax, dk);
   const bool axis = ir2 >= ir1 && par.r[ir1] == 0.0;
+  const bool subtract = asym != nullptr && asym->on;
+  if (subtract) asymptote_sums(ctx, *asym, ir1, ir2, axis);
+  // The source point's sums grow with the range for good (header of wavenumber/asymptote.hpp):
+  // the convergence test leaves them out, and their tail is added at the end.
+  const bool source_point = subtract && ir2 >= ir1 && asymptote_source_point(ctx, *asym, ir1);
+  double kend = 0;
   long mtest = 1;
   long itest = grid.nf + mtest * nk;
   long nkern = 0;
@@ -159,6 +168,8 @@ long wvint_integrate(const SpectralContext& ctx, WvintWorkspace& ws, int ir1, in
       kernel(i, k, ws.kern);  // a kernel that uses the sample index (a per-sample cache)
     else
       kernel(k, ws.kern);
+    if (subtract) asym->subtract(k, ws.kern);
+    kend = k + w / 2;
     ++nkern;
 
     // Per source type: the kernel entries and their combinations, formed once for all
@@ -261,7 +272,9 @@ long wvint_integrate(const SpectralContext& ctx, WvintWorkspace& ws, int ir1, in
     }
 
     if (i == itest) {
-      const bool done = wvint_converged(ctx, ws, ir1, ir2, axis, accuracy);
+      const bool done = source_point
+                            ? wvint_converged(ctx, ws, ir1 + 1, ir2, false, accuracy)
+                            : wvint_converged(ctx, ws, ir1, ir2, axis, accuracy);
       mtest *= 2;
       itest = grid.nf + mtest * nk;
       if (done) {
@@ -270,6 +283,7 @@ long wvint_integrate(const SpectralContext& ctx, WvintWorkspace& ws, int ir1, in
       }
     }
   }
+  if (source_point) asymptote_tail_sums(ctx, *asym, ir1, kend);
   return nkern;
 }
 
