@@ -17,11 +17,11 @@ void compute_weights(const RunParams& par, double zrec, double zs, DepthGeometry
   // 11 for the coseismic fields (the 4-11 % of the default a = 0.1 R) and reaches 130 for a
   // postseismic change near the source (a strike-slip 3 km off a source 15 km deep, relaxing
   // below 20 km; near a shallow source up to some 200). With a = 0.04 sqrt(accuracy) R the bias
-  // stays below 130 x 0.0016 = 0.21 (0.32 at c = 200) of the accuracy. Where the kernels decay
-  // slowly (shallow sources, receivers near a source depth) the integration runs until the
-  // taper ends it, after some 2.5/a: its cost goes as 1/a, a quarter of what a = 0.01
-  // sqrt(accuracy) R, a bias of a hundredth of the accuracy, cost. On the source point itself
-  // (R = 0) the smallest distance step stands in for R. (Method::shrunk_taper selects it.)
+  // stays below 130 x 0.0016 = 0.21 (0.32 at c = 200) of the accuracy. The part of the kernels
+  // that decays slowly (shallow sources, receivers near a source depth) is integrated in closed
+  // form without any taper (Method::subtract_asymptote); the taper acts on the remainder only.
+  // On the source point itself (R = 0) the smallest distance step stands in for R.
+  // (Method::shrunk_taper selects it.)
   const double shrink = 0.04 * std::sqrt(par.accuracy);
   for (int j = 0; j < par.nr; ++j) {
     const auto i = static_cast<std::size_t>(j);
