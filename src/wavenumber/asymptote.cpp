@@ -51,6 +51,7 @@ void fit_asymptote(double k1, const Kern (&y)[4], KernelAsymptote& a) {
     xs[j] = 1.0 / k;
     e[j] = std::exp(k * a.z);
   }
+  a.b = 16.0 / k1;
   for (int i = 0; i < 32; ++i) {
     cplx xp[4];
     for (int j = 0; j < 4; ++j) xp[j] = (xs[j] * e[j]) * y[j][i];
@@ -98,18 +99,68 @@ void asymptote_transforms(double r, double z, double a, double (&L)[5][4]) {
 
 namespace {
 
+// int_0^inf (1 - exp(-k b)) k^(e-1) exp(-(a k)^2/2) dk, e = 0, 1, by Gauss-Legendre on panels
+// uniform up to 1/b and growing geometrically beyond (the integrand varies on the scale 1/b
+// near 0 and on the scale k beyond).
+double tapered_c2(double b, double a, int e) {
+  static constexpr double x[5] = {-0.9061798459386640, -0.5384693101056831, 0.0,
+                                  0.5384693101056831, 0.9061798459386640};
+  static constexpr double w[5] = {0.2369268850561891, 0.4786286704993665, 0.5688888888888889,
+                                  0.4786286704993665, 0.2369268850561891};
+  const double kend = 12.0 / a;
+  auto f = [&](double k) {
+    return -std::expm1(-k * b) * (e == 0 ? 1.0 / k : 1.0) * std::exp(-(a * k) * (a * k) / 2);
+  };
+  double sum = 0, lo = 0;
+  while (lo < kend) {
+    const double hi = std::min(kend, lo < 1.0 / b ? lo + 0.1 / b : lo * 1.1);
+    for (int j = 0; j < 5; ++j) sum += (hi - lo) / 2 * w[j] * f(lo + (hi - lo) / 2 * (1 + x[j]));
+    lo = hi;
+  }
+  return sum;
+}
+
+}  // namespace
+
+void asymptote_c2_transforms(double r, double z, double b, double a, double (&G)[5][2]) {
+  for (auto& row : G)
+    for (double& v : row) v = 0.0;
+  const double zb = z + b;
+  if (r > 0) {
+    double L[5][4], Lb[5][4];
+    asymptote_transforms(r, z, a, L);
+    asymptote_transforms(r, zb, a, Lb);
+    const double R = std::hypot(r, z), Rb = std::hypot(r, zb);
+    const double u = r / (R + z), ub = r / (Rb + zb);
+    // e = 0: int exp(-k z) J_nu(k r) / k dk = u^nu / nu (nu >= 1); for nu = 0 only the
+    // difference converges: log((zb + Rb)/(z + R)).
+    G[1][0] = std::log((zb + Rb) / (z + R));
+    for (int nu = 1; nu <= 3; ++nu) G[nu + 1][0] = (std::pow(u, nu) - std::pow(ub, nu)) / nu;
+    G[0][0] = -G[2][0];
+    for (int nu = 0; nu < 5; ++nu) G[nu][1] = L[nu][0] - Lb[nu][0];
+  } else if (z > 0) {
+    G[1][0] = std::log(zb / z);
+    G[1][1] = 1 / z - 1 / zb;
+  } else {
+    G[1][0] = tapered_c2(b, a, 0);
+    G[1][1] = tapered_c2(b, a, 1);
+  }
+}
+
+namespace {
+
 // Sets (add = false) or adds to the sums of distance ir the transforms of the asymptote, with
 // coef(term, i) the coefficient of term 0..2 of kernel entry i and L[term][nu + 1][e] the
 // transform of that term against k^e J_nu (k^e times the weight k of every sample).
 template <class Coef>
-void set_sums(WvintWorkspace& ws, int ir, const double (&L)[3][5][2], Coef&& coef, bool add) {
+void set_sums(WvintWorkspace& ws, int ir, const double (&L)[4][5][2], Coef&& coef, bool add) {
   cplx* s = &ws.wnsum[WvintWorkspace::idx(ir, 0, 0)];
   for (int t = 0; t < NSRC; ++t, s += WvintWorkspace::NSUM) {
     const int m = SRCORDER[t];
     const double c = SRCSIGN[t];
     auto M = [&](int i, int nu, int e) {
       cplx v = 0.0;
-      for (int term = 0; term < 3; ++term) v += coef(term, 8 * t + i) * L[term][nu + 1][e];
+      for (int term = 0; term < 4; ++term) v += coef(term, 8 * t + i) * L[term][nu + 1][e];
       return v;
     };
     const cplx p_m = (M(2, m - 1, 0) + c * M(4, m - 1, 0)) / 2.0;
@@ -160,53 +211,40 @@ void set_axis(WvintWorkspace& ws, Integral&& A, bool add) {
 
 }  // namespace
 
-bool asymptote_source_point(const SpectralContext& ctx, const KernelAsymptote& a, int ir) {
-  return a.on && a.z == 0.0 && ctx.par.r[ir] == 0.0;
-}
-
-void asymptote_tail_sums(const SpectralContext& ctx, const KernelAsymptote& a, int ir1,
-                         double kend) {
-  if (!asymptote_source_point(ctx, a, ir1)) return;
-  WvintWorkspace& ws = ctx.ws;
-  // int_K^inf k^mu exp(-(a k)^2/2) dk: mu = -1: E1(x)/2, mu = 0: sqrt(pi/2) erfc(aK/sqrt 2)/a,
-  // x = (a K)^2/2; J_0(0) = 1, every other order 0.
-  const double ta = ctx.geo.taper(ir1, ctx.method);
-  const double x = (ta * kend) * (ta * kend) / 2;
-  const double e1 = x > 700 ? 0.0 : -std::expint(-x) / 2;  // E1(x) = -Ei(-x)
-  const double t0 = std::sqrt(M_PI / 2) * std::erfc(ta * kend / std::sqrt(2.0)) / ta;
-  double L[3][5][2] = {};
-  L[0][1][0] = e1;
-  L[0][1][1] = t0;
-  set_sums(ws, ir1, L, [&](int, int i) { return a.c2[i]; }, true);
-  set_axis(ws, [&](int t, int i) { return a.c2[8 * t + i] * t0; }, true);
-}
-
 void asymptote_sums(const SpectralContext& ctx, const KernelAsymptote& a, int ir1, int ir2,
                     bool axis) {
   WvintWorkspace& ws = ctx.ws;
   // Transform of the asymptote of kernel entry i against k^e J_nu:
   // d L(nu, 2 + e) + c0 L(nu, 1 + e) + c1 L(nu, e) (the sums weigh every sample with k).
-  auto coef = [&](int term, int i) { return term == 0 ? a.d[i] : term == 1 ? a.c0[i] : a.c1[i]; };
+  // The c2 term as exp(-k z) (1 - exp(-k b))/k^2 (asymptote_c2_transforms).
+  auto coef = [&](int term, int i) {
+    return term == 0 ? a.d[i] : term == 1 ? a.c0[i] : term == 2 ? a.c1[i] : a.c2[i];
+  };
   for (int ir = ir1; ir <= ir2; ++ir) {
-    double L[5][4];
-    asymptote_transforms(ctx.par.r[ir], a.z, ctx.geo.taper(ir, ctx.method), L);
-    double T[3][5][2];
+    const double ta = ctx.geo.taper(ir, ctx.method);
+    double L[5][4], G[5][2];
+    asymptote_transforms(ctx.par.r[ir], a.z, ta, L);
+    asymptote_c2_transforms(ctx.par.r[ir], a.z, a.b, ta, G);
+    double T[4][5][2];
     for (int nu = 0; nu < 5; ++nu)
       for (int e = 0; e < 2; ++e) {
         T[0][nu][e] = L[nu][2 + e];
         T[1][nu][e] = L[nu][1 + e];
         T[2][nu][e] = L[nu][e];
+        T[3][nu][e] = G[nu][e];
       }
     set_sums(ws, ir, T, coef, false);
   }
   if (axis) {
-    double L[5][4];
-    asymptote_transforms(0.0, a.z, ctx.geo.taper(ir1, ctx.method), L);
+    const double ta = ctx.geo.taper(ir1, ctx.method);
+    double L[5][4], G[5][2];
+    asymptote_transforms(0.0, a.z, ta, L);
+    asymptote_c2_transforms(0.0, a.z, a.b, ta, G);
     set_axis(
         ws,
         [&](int t, int i) {
           const int j = 8 * t + i;
-          return a.d[j] * L[1][3] + a.c0[j] * L[1][2] + a.c1[j] * L[1][1];
+          return a.d[j] * L[1][3] + a.c0[j] * L[1][2] + a.c1[j] * L[1][1] + a.c2[j] * G[1][1];
         },
         false);
   }

@@ -132,10 +132,6 @@ long wvint_integrate(const SpectralContext& ctx, WvintWorkspace& ws, int ir1, in
   const bool axis = ir2 >= ir1 && par.r[ir1] == 0.0;
   const bool subtract = asym != nullptr && asym->on;
   if (subtract) asymptote_sums(ctx, *asym, ir1, ir2, axis);
-  // The source point's sums grow with the range for good (header of wavenumber/asymptote.hpp):
-  // the convergence test leaves them out, and their tail is added at the end.
-  const bool source_point = subtract && ir2 >= ir1 && asymptote_source_point(ctx, *asym, ir1);
-  double kend = 0;
   long mtest = 1;
   long itest = grid.nf + mtest * nk;
   long nkern = 0;
@@ -169,7 +165,6 @@ long wvint_integrate(const SpectralContext& ctx, WvintWorkspace& ws, int ir1, in
     else
       kernel(k, ws.kern);
     if (subtract) asym->subtract(k, ws.kern);
-    kend = k + w / 2;
     ++nkern;
 
     // Per source type: the kernel entries and their combinations, formed once for all
@@ -272,9 +267,7 @@ long wvint_integrate(const SpectralContext& ctx, WvintWorkspace& ws, int ir1, in
     }
 
     if (i == itest) {
-      const bool done = source_point
-                            ? wvint_converged(ctx, ws, ir1 + 1, ir2, false, accuracy)
-                            : wvint_converged(ctx, ws, ir1, ir2, axis, accuracy);
+      const bool done = wvint_converged(ctx, ws, ir1, ir2, axis, accuracy);
       mtest *= 2;
       itest = grid.nf + mtest * nk;
       if (done) {
@@ -283,7 +276,6 @@ long wvint_integrate(const SpectralContext& ctx, WvintWorkspace& ws, int ir1, in
       }
     }
   }
-  if (source_point) asymptote_tail_sums(ctx, *asym, ir1, kend);
   return nkern;
 }
 
