@@ -22,17 +22,18 @@ double asymptote_k1(const Sublayers& sub, double zrec, double zs, double kwork) 
     if (top >= zlo && top <= zhi) continue;
     delta = std::min(delta, 2 * std::min(std::abs(top - zlo), std::abs(top - zhi)));
   }
-  // A power of two, so that the fit does not move with the rounding of kwork between the
-  // steps of the step refinement. The four points stay within 8 k1 z <= 12: further out the
-  // kernels are exp(-k z) times their asymptotic level, and y exp(k z) would amplify their
-  // rounding errors beyond use.
-  const double kint = 20.0 / delta;
+  // Quantized to powers of 2^(1/4), so that the fit does not move with the rounding of kwork
+  // between the steps of the step refinement. The four points stay within 8 k1 z <= 12:
+  // further out the kernels are exp(-k z) times their asymptotic level, and y exp(k z) would
+  // amplify their rounding errors beyond use. At k1 the interfaces off the path contribute
+  // exp(-k1 delta) <= exp(-12) or little more of the kernels.
+  const double kint = 12.0 / delta;
   double k1 = std::max(kint, 8.0 * kwork);
   if (z > 0) {
     if (kint > 1.5 / z) return 0.0;  // the kernels decay before the interfaces fade
     k1 = std::min(k1, 1.5 / z);
   }
-  k1 = std::exp2(std::floor(std::log2(k1)));
+  k1 = std::exp2(std::floor(4.0 * std::log2(k1)) / 4.0);
   if (!(k1 > 0) || !std::isfinite(k1)) return 0.0;
   return k1;
 }

@@ -103,19 +103,26 @@ TEST(AsymptoteFit, RecoversEveryTermOfAKernelOfThatForm) {
   }
 }
 
-// The fitting wavenumber: past the interfaces off the direct path, within 8 k1 z <= 12, none
-// where the kernels decay before the interfaces fade.
+// The fitting wavenumber: past the interfaces off the direct path (12/delta), past 8 times the
+// wavenumbers that carry the field, within 8 k1 z <= 12; quantized down to a power of 2^(1/4);
+// none where the kernels decay before the interfaces fade.
 TEST(AsymptoteFit, FittingWavenumberFollowsTheInterfaces) {
   Sublayers sub;
   sub.nsub = 3;  // surface, interface at 20 km between layers 0 and 1, half-space
   sub.hsub = {10000.0, 10000.0, 0.0};
   sub.lsub = {0, 0, 1};
-  // At the source depth 10 km: nearest interface off the path 10 km away, 20/20 km = 1e-3.
-  EXPECT_DOUBLE_EQ(asymptote_k1(sub, 10000.0, 10000.0, 1e-5), 1.0 / 1024);
-  // Far more work wavenumbers: 8 kwork rounded down to a power of two.
-  EXPECT_DOUBLE_EQ(asymptote_k1(sub, 10000.0, 10000.0, 1e-3), 1.0 / 128);
-  // 0.5 km apart: capped at 1.5/z = 3e-3, i.e. the power of two below.
-  EXPECT_DOUBLE_EQ(asymptote_k1(sub, 9500.0, 10000.0, 1e-3), 1.0 / 512);
+  auto expect_near_below = [](double k1, double x) {
+    EXPECT_LE(k1, x * (1 + 1e-15));
+    EXPECT_GT(k1, x * 0.84);
+    const double q = 4 * std::log2(k1);
+    EXPECT_NEAR(q, std::round(q), 1e-9);
+  };
+  // At the source depth 10 km: nearest interface off the path 10 km away, 12/20 km.
+  expect_near_below(asymptote_k1(sub, 10000.0, 10000.0, 1e-5), 6e-4);
+  // Far more work wavenumbers: 8 kwork.
+  expect_near_below(asymptote_k1(sub, 10000.0, 10000.0, 1e-3), 8e-3);
+  // 0.5 km apart: capped at 1.5/z = 3e-3.
+  expect_near_below(asymptote_k1(sub, 9500.0, 10000.0, 1e-3), 3e-3);
   // 5 km apart, the surface 10 km off the path: the kernels decay first.
   EXPECT_EQ(asymptote_k1(sub, 5000.0, 10000.0, 1e-3), 0.0);
   // 19.9 km below a surface receiver the interface at 20 km fades only after exp(-k z): none.
