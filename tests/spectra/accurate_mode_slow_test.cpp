@@ -26,7 +26,8 @@ struct Exact {
   std::vector<std::vector<double>> post;  // one vector per entry of `samples`
 };
 
-Exact exact_solution(ModelRun& run, const std::vector<int>& samples) {
+Exact exact_solution(ModelRun& run, const std::vector<int>& samples, double fit_k1 = 0.0,
+                     double kend_at_source = 0.0) {
   const int nr = run.par.nr;
   GreenBuffer ref;
   ref.allocate(nr);
@@ -35,7 +36,7 @@ Exact exact_solution(ModelRun& run, const std::vector<int>& samples) {
   auto at = [nr](int t, int c, int ir) { return static_cast<std::size_t>((t * NCOMP + c) * nr + ir); };
   Exact ex;
   ex.cos.resize(static_cast<std::size_t>(NSRC * NCOMP * nr));
-  testing::hankel_reference(ctx, RunMode::coseismic, -1, 0, nr - 1, 0.0);
+  testing::hankel_reference(ctx, RunMode::coseismic, -1, 0, nr - 1, 0.0, fit_k1, kend_at_source);
   for (int t = 0; t < NSRC; ++t)
     for (int c = 0; c < NCOMP; ++c)
       for (int ir = 0; ir < nr; ++ir) ex.cos[at(t, c, ir)] = ref.at(-1, ir, c, t).real();
@@ -132,6 +133,22 @@ TEST(AccurateModeSlow, ElasticModelsMatchTheExactHankelTransforms) {
     EXPECT_LE(e.cos, 1e-3);
     std::cout << "[ measured ] " << cs.what << ": coseismic error " << e.cos << "\n";
   }
+}
+
+// A receiver at the source depth, where the reduced gravity, potential and stress kernels do not
+// decay: the reference integrates their asymptote in closed form, fitted at other wavenumbers
+// than the run's own fits (3.9e-3 .. 3.1e-2 1/m), and the remainder by quadrature with exact
+// Bessel functions out to 0.5 1/m under a taper of 16 m (hankel_reference). No step, Bessel
+// table, convergence test or fit of the run enters the reference; the closed forms are checked
+// on their own (tests/wavenumber/asymptote_test.cpp). A plain quadrature cannot serve: the
+// kernels do not decay.
+TEST(AccurateModeSlow, ReceiverAtTheSourceDepthMatchesTheReference) {
+  ModelRun run("6 2.0 52.0 1.0", 10.0, 10.0, 1, 100.0, 1.0, ELASTIC_CRUST, 1e-3, true);
+  const Exact ex = exact_solution(run, {}, 1.0 / 256, 0.5);
+  const Errors e = measure(run, ex, {});
+  EXPECT_LE(e.cos, 1e-3);
+  std::cout << "[ measured ] crust over mantle, receiver at the source depth 10 km: coseismic error "
+            << e.cos << "\n";
 }
 
 // Coseismic values and postseismic series of viscoelastic models with gravity: an elastic crust

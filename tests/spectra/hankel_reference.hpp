@@ -36,8 +36,17 @@ inline constexpr std::array<double, 8> GL_W = {
 
 // Fills slot `slot` of ctx.grn for the distances ir1..ir2 with the exact Hankel transforms of
 // the reduced kernels at the complex frequency s (mode as in tixwvint).
+//
+// A receiver at the source depth (kernels that do not decay) needs fit_k1 > 0: the
+// large-wavenumber asymptote d k + c0 + c1/k + c2/k^2 of every kernel entry, fitted to the
+// kernels at fit_k1 .. 8 fit_k1, is integrated in closed form (wavenumber/asymptote.hpp, whose
+// transforms are checked against quadrature and Weber's integrals on their own) and the
+// remainder, which falls like 1/k^3, by the quadrature below out to kend_at_source, under the
+// Gaussian exp(-(a k)^2/2), a = 8/kend_at_source: a hard end would leave the tail of the fit's
+// error times k^2 J(k r) in the sums weighted with k^2 (the taper changes the remainder's
+// transform by (a/r)^2, 1e-4 at r = 2 km for kend_at_source = 0.5 1/m).
 inline void hankel_reference(SpectralContext& ctx, RunMode mode, int slot, int ir1, int ir2,
-                             cplx s) {
+                             cplx s, double fit_k1 = 0.0, double kend_at_source = 0.0) {
   wvint_frame(ctx, mode, slot, ir1, ir2, s, [&](const KernelInput& in, cplx la, cplx mu) {
     WvintWorkspace& ws = ctx.ws;
     for (int ir = ir1; ir <= ir2; ++ir)
@@ -46,6 +55,15 @@ inline void hankel_reference(SpectralContext& ctx, RunMode mode, int slot, int i
           ws.wnsum[WvintWorkspace::idx(ir, t, n)] = 0.0;
     ws.axsum0.fill(0.0);
     ws.axsum1.fill(0.0);
+    KernelAsymptote asym;
+    if (fit_k1 > 0) {
+      Kern y[4];
+      for (int j = 0; j < 4; ++j) tixkern(in, ws.kws, ctx.diag, fit_k1 * (1 << j), la, mu, y[j]);
+      asym.z = std::fabs(ctx.geo.zrec - ctx.geo.zs);
+      fit_asymptote(fit_k1, y, asym);
+      asym.on = true;
+      asymptote_sums(ctx, asym, ir1, ir2, false);
+    }
 
     // Panel width: a quarter of the half period of J(k r_max), a quarter of the inverse depth of
     // the deepest interface of the stack, and near k = 0 a tenth of the buoyancy wavenumber.
@@ -57,7 +75,7 @@ inline void hankel_reference(SpectralContext& ctx, RunMode mode, int slot, int i
     const double kg = ctx.par.gfactor * ctx.par.buoymax;
     const double hg = kg > 0 ? std::min(h, 0.1 * kg) : h;
     const double dz = std::fabs(ctx.geo.zrec - ctx.geo.zs);
-    const double kend = 36.0 / dz;  // exp(-36) ~ 2e-16
+    const double kend = fit_k1 > 0 ? kend_at_source : 36.0 / dz;  // exp(-36) ~ 2e-16
 
     Kern& kern = ws.kern;
     double k0 = 0;
@@ -67,6 +85,11 @@ inline void hankel_reference(SpectralContext& ctx, RunMode mode, int slot, int i
         const double k = k0 + 0.5 * width * (1.0 + GL_X[q]);
         const double w = 0.5 * width * GL_W[q];
         tixkern(in, ws.kws, ctx.diag, k, la, mu, kern);
+        if (asym.on) {
+          asym.subtract(k, kern);
+          const double ak = 8.0 * k / kend_at_source;
+          for (cplx& v : kern) v *= std::exp(-ak * ak / 2);
+        }
         for (int ir = ir1; ir <= ir2; ++ir) {
           const double x = k * ctx.par.r[ir];
           // The C library's Bessel functions (accurate to a few units of 1e-16), not the table.
