@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "wavenumber/cdc3d0.hpp"
 #include "wavenumber/tixwvint.hpp"
 
 namespace tirax {
@@ -69,7 +70,14 @@ void fit_asymptote(double k1, const Kern (&y)[4], KernelAsymptote& a) {
 void asymptote_transforms(double r, double z, double a, double (&L)[5][4]) {
   for (auto& row : L)
     for (double& v : row) v = 0.0;
-  if (r > 0) {
+  if (cdc3d0_on_source(r, 0.0, -z, 0.0)) {
+    // The source point: the integrals under the Gaussian taper of length a.
+    const double c = std::sqrt(M_PI / 2);
+    L[1][0] = c / a;
+    L[1][1] = 1 / (a * a);
+    L[1][2] = c / (a * a * a);
+    L[1][3] = 2 / (a * a * a * a);
+  } else if (r > 0) {
     const double R = std::hypot(r, z);
     const double u = r / (R + z);
     for (int nu = 0; nu <= 3; ++nu) {
@@ -83,18 +91,11 @@ void asymptote_transforms(double r, double z, double a, double (&L)[5][4]) {
       L[nu + 1][3] = un * (nu * N * R + 5 * N * z - R2 * dN) / (R5 * R2);
     }
     for (int mu = 0; mu < 4; ++mu) L[0][mu] = -L[2][mu];
-  } else if (z > 0) {
+  } else {
     L[1][0] = 1 / z;
     L[1][1] = 1 / (z * z);
     L[1][2] = 2 / (z * z * z);
     L[1][3] = 6 / (z * z * z * z);
-  } else {
-    // The source point: the integrals under the Gaussian taper of length a.
-    const double c = std::sqrt(M_PI / 2);
-    L[1][0] = c / a;
-    L[1][1] = 1 / (a * a);
-    L[1][2] = c / (a * a * a);
-    L[1][3] = 2 / (a * a * a * a);
   }
 }
 
@@ -127,7 +128,10 @@ void asymptote_c2_transforms(double r, double z, double b, double a, double (&G)
   for (auto& row : G)
     for (double& v : row) v = 0.0;
   const double zb = z + b;
-  if (r > 0) {
+  if (cdc3d0_on_source(r, 0.0, -z, 0.0)) {
+    G[1][0] = tapered_c2(b, a, 0);
+    G[1][1] = tapered_c2(b, a, 1);
+  } else if (r > 0) {
     double L[5][4], Lb[5][4];
     asymptote_transforms(r, z, a, L);
     asymptote_transforms(r, zb, a, Lb);
@@ -139,12 +143,9 @@ void asymptote_c2_transforms(double r, double z, double b, double a, double (&G)
     for (int nu = 1; nu <= 3; ++nu) G[nu + 1][0] = (std::pow(u, nu) - std::pow(ub, nu)) / nu;
     G[0][0] = -G[2][0];
     for (int nu = 0; nu < 5; ++nu) G[nu][1] = L[nu][0] - Lb[nu][0];
-  } else if (z > 0) {
+  } else {
     G[1][0] = std::log(zb / z);
     G[1][1] = 1 / z - 1 / zb;
-  } else {
-    G[1][0] = tapered_c2(b, a, 0);
-    G[1][1] = tapered_c2(b, a, 1);
   }
 }
 

@@ -25,7 +25,7 @@
 // log((z + b + Rb)/(z + R)). At z = 0 these are the limits of the Gaussian-tapered integrals as
 // the taper length goes to zero (1/r, nu/r^2, (nu^2 - 1)/r^3, nu (nu^2 - 4)/r^4). On the axis
 // r = 0 only nu = 0
-// remains: mu!/z^(mu+1); at the source point itself (r = 0 and z = 0) the integrals diverge and
+// remains: mu!/z^(mu+1); at the source point itself (cdc3d0_on_source) the integrals diverge and
 // the tapered ones, int k^mu exp(-(a k)^2/2) dk, are added, so that the value there is the
 // tapered one as without the subtraction (for the c2 term by quadrature).
 //
@@ -72,11 +72,11 @@ void fit_asymptote(double k1, const Kern (&y)[4], KernelAsymptote& a);
 void asymptote_sums(const SpectralContext& ctx, const KernelAsymptote& a, int ir1, int ir2,
                     bool axis);
 
-// The closed forms L[nu + 1][mu] (nu = -1..3, mu = 0..3) at distance r; at r = 0 and z = 0 the
-// integrals under the Gaussian taper of length a.
+// The closed forms L[nu + 1][mu] (nu = -1..3, mu = 0..3) at distance r; on the source point
+// (cdc3d0_on_source) the integrals under the Gaussian taper of length a.
 void asymptote_transforms(double r, double z, double a, double (&L)[5][4]);
 
-// G[nu + 1][e] of the c2 term (above); at r = 0 and z = 0 the integrals under the taper.
+// G[nu + 1][e] of the c2 term (above); on the source point the integrals under the taper.
 void asymptote_c2_transforms(double r, double z, double b, double a, double (&G)[5][2]);
 
 }  // namespace tirax
