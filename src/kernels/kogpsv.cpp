@@ -5,6 +5,7 @@
 
 #include "common/messages.hpp"
 #include "kernels/carith.hpp"
+#include "kernels/cinv_lanes.hpp"
 #include "kernels/cmatrix.hpp"
 #include "kernels/kogmat.hpp"
 
@@ -208,8 +209,15 @@ void kogpsv(const KernelInput& in, KernelWorkspace& ws, Diagnostics& diag, doubl
   // (LayerModes) is formed once per model layer; where consecutive sublayers lie in one model
   // layer, the bottom of one is the top of the next (zsub of the next is zsub + hsub of this
   // one, the same sum as here), so E there is formed once and used for both.
+  //
+  // With buoyancy every B = E^-1 is an elimination of its own (and the half-space matrix is
+  // eliminated to test it for singularity). The matrices are collected in psv_b and inverted
+  // together after the loop, several side by side (cinv_lanes.hpp); the warnings of singular
+  // ones follow in the order of the sublayers, as one after the other.
   LayerModes lm;
   int lm_layer = -1;
+  Mat6* to_invert[NSUBMAX];
+  int ninv = 0;
   Mat6 e_bot;                    // E at the bottom of the current sublayer, for B below the source
   const Mat6* e_last = nullptr;  // E at the bottom of the previous sublayer (same model layer)
   double z_last = 0.0;
@@ -262,16 +270,27 @@ void kogpsv(const KernelInput& in, KernelWorkspace& ws, Diagnostics& diag, doubl
           kogmat(e_bot, lm, zb);
           e_zb = &e_bot;
         }
-        Mat6 lu = *e_zb;
-        int flag = 0;
-        cdgemp(lu.data(), nullptr, 6, 0, 0.0, flag);
-        if (flag == 0) diag.warning(std::string(" ") + msg::WARN_KOGMATIV);
+        ws.psv_b[i] = *e_zb;
+        to_invert[ninv++] = &ws.psv_b[i];
       }
+    } else if (!ws.nogravity) {
+      // kogmativ's E^-1, inverted below
+      if (e_zb)
+        ws.psv_b[i] = *e_zb;
+      else
+        kogmat(ws.psv_b[i], lm, zb);
+      to_invert[ninv++] = &ws.psv_b[i];
     } else {
       kogmativ(ws.psv_b[i], lm, zb, diag, e_zb);
     }
     e_last = above ? &a : e_zb;
     z_last = zbot;
+  }
+  if (ninv > 0) {
+    bool ok[NSUBMAX];
+    cinv6_many(to_invert, ok, ninv, ws.lanes);
+    for (int j = 0; j < ninv; ++j)
+      if (!ok[j]) diag.warning(std::string(" ") + msg::WARN_KOGMATIV);
   }
 
   // Surface solutions (columns): unit U with the surface stress and potential condition,

@@ -6,6 +6,7 @@
 
 #include "common/diagnostics.hpp"
 #include "common/state.hpp"
+#include "kernels/cinv_lanes.hpp"
 
 namespace tirax {
 
@@ -40,10 +41,13 @@ struct KernelInput {
 struct KernelWorkspace {
   // True when the buoyancy terms are dropped at the current wavenumber (set by tixkern).
   bool nogravity = false;
+  // How the inverses of the layer matrices are computed (the same bits with every set).
+  LaneSet lanes = best_lane_set();
   // P-SV layer matrices of sublayer i (0..nsub-1): psv_a[i] = E, psv_b[i] = E^-1, 6x6
   // column-major. Above the source (i < lsrc) A is taken at the bottom and B at the top of the
   // sublayer, from the source level down (i >= lsrc) A at the top and B at the bottom.
-  // psv_b[nsub-1] (the half-space) is never needed and not formed.
+  // psv_b[nsub-1] (the half-space) is never needed: it holds the half-space matrix whose
+  // elimination tests it for singularity.
   std::array<Mat6, NSUBMAX> psv_a, psv_b;
   // SH layer matrices, 2x2 column-major: sh_up[i] carries (W, T) from top to bottom of sublayer
   // i < lsrc, sh_lo[i] from bottom to top of sublayer lsrc <= i < nsub-1.

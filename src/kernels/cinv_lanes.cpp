@@ -1,0 +1,94 @@
+#include "kernels/cinv_lanes.hpp"
+
+#include <cassert>
+
+#include "kernels/cmatrix.hpp"
+#include "kernels/workspace.hpp"
+
+#if defined(__x86_64__) && defined(__SSE2__)
+#include <emmintrin.h>
+
+#include "kernels/cinv_lanes_impl.hpp"
+#define TIRAX_SSE2_LANES 1
+#endif
+
+namespace tirax {
+
+#ifdef TIRAX_AVX2_LANES
+void cinv6_lanes_avx2(double* const* m, int* ok, int count);  // cinv_lanes_avx2.cpp
+#endif
+
+namespace {
+
+#ifdef TIRAX_SSE2_LANES
+struct Sse2 {
+  typedef double V __attribute__((vector_size(16)));
+  typedef long I __attribute__((vector_size(16)));
+  static constexpr int W = 2;
+  static V sqrt(V x) { return (V)_mm_sqrt_pd((__m128d)x); }
+  static bool any(I m) { return _mm_movemask_pd((__m128d)m) != 0; }
+};
+#endif
+
+bool cpu_has_avx2() {
+#if defined(TIRAX_AVX2_LANES)
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+#else
+  return false;
+#endif
+}
+
+}  // namespace
+
+bool lane_set_available(LaneSet set) {
+  switch (set) {
+    case LaneSet::scalar: return true;
+#ifdef TIRAX_SSE2_LANES
+    case LaneSet::sse2: return true;
+#endif
+    case LaneSet::avx2: return cpu_has_avx2();
+    default: return false;
+  }
+}
+
+LaneSet best_lane_set() {
+  if (lane_set_available(LaneSet::avx2)) return LaneSet::avx2;
+  if (lane_set_available(LaneSet::sse2)) return LaneSet::sse2;
+  return LaneSet::scalar;
+}
+
+void cinv6_many(Mat6* const* m, bool* ok, int count, LaneSet set) {
+  assert(lane_set_available(set));
+  if (set == LaneSet::scalar) {
+    for (int s = 0; s < count; ++s) {
+      Mat6 a = *m[s];
+      Mat6& ei = *m[s];
+      ei.fill(cplx(0.0, 0.0));
+      for (int i = 0; i < 6; ++i) ei[7 * i] = 1.0;
+      int flag = 0;
+      cdgemp(a.data(), ei.data(), 6, 6, 0.0, flag);
+      ok[s] = flag != 0;
+      if (!ok[s]) {
+        ei.fill(cplx(0.0, 0.0));
+        for (int i = 0; i < 6; ++i) ei[7 * i] = 1.0;
+      }
+    }
+    return;
+  }
+  double* mats[NSUBMAX];
+  int flags[NSUBMAX];
+  for (int s0 = 0; s0 < count; s0 += NSUBMAX) {
+    const int n = count - s0 < NSUBMAX ? count - s0 : NSUBMAX;
+    for (int s = 0; s < n; ++s) mats[s] = reinterpret_cast<double*>(m[s0 + s]->data());
+#ifdef TIRAX_AVX2_LANES
+    if (set == LaneSet::avx2) cinv6_lanes_avx2(mats, flags, n);
+#endif
+#ifdef TIRAX_SSE2_LANES
+    if (set == LaneSet::sse2) CinvLanes<Sse2>::run(mats, flags, n);
+#endif
+    for (int s = 0; s < n; ++s) ok[s0 + s] = flags[s] != 0;
+  }
+}
+
+}  // namespace tirax

@@ -1,0 +1,30 @@
+#pragma once
+// Inverses of several 6x6 layer matrices at once, each with the arithmetic of cdgemp.
+//
+// The layer matrices of one kernel evaluation are independent of each other, so their inverses
+// can run side by side in the lanes of vector registers (cinv_lanes_impl.hpp): two matrices at a
+// time with SSE2, four with AVX2. Every lane performs cdgemp's operations in cdgemp's order, so
+// each inverse is the bits cdgemp gives, whatever the instruction set. The instruction set is
+// chosen when the program runs (AVX2 where the processor has it); the AVX2 code lives in its own
+// translation unit, compiled with -mavx2 only (never with fused multiply-add).
+#include <array>
+
+#include "common/types.hpp"
+
+namespace tirax {
+
+// How the inverses are computed: one matrix after the other with cdgemp, or 2 (SSE2) or
+// 4 (AVX2) matrices side by side.
+enum class LaneSet { scalar = 1, sse2 = 2, avx2 = 4 };
+
+// The widest set this processor runs (scalar where no vector set was compiled in).
+LaneSet best_lane_set();
+// Whether this build and this processor run `set`.
+bool lane_set_available(LaneSet set);
+
+// Inverts m[0..count-1] in place: each becomes its inverse as cdgemp computes it (eps = 0, the
+// identity as right-hand sides), and ok[s] = true; where cdgemp finds the matrix singular,
+// m[s] becomes the identity and ok[s] = false. `set` must be available.
+void cinv6_many(std::array<cplx, 36>* const* m, bool* ok, int count, LaneSet set);
+
+}  // namespace tirax

@@ -1,0 +1,276 @@
+#pragma once
+// The inverse of several 6x6 complex matrices at once, one matrix per SIMD lane (structure of
+// arrays: lane l of every register belongs to matrix l). Included by the translation units that
+// instantiate it for one instruction set (cinv_lanes.cpp: two lanes, SSE2; cinv_lanes_avx2.cpp:
+// four lanes, AVX2); T supplies the vector types and the square root.
+//
+// Every lane gets exactly the operations of cdgemp (cmatrix.cpp) with eps = 0 and the identity
+// as right-hand sides, in the same order, each rounded on its own:
+// - products (ar + i ai)(br + i bi) as (ar br + ai (-bi), ai br + ar bi), as carith.hpp's vmul;
+// - quotients by Smith's method as carith.hpp's CDivisor and vdiv: both branches are evaluated
+//   and each lane keeps the one its own divisor selects;
+// - the pivot of each lane is chosen by its own comparisons, rows are interchanged by selecting
+//   per lane, and the forward substitution skips, per lane, the products that cdgemp skips (the
+//   leading zeros of each permuted right-hand side).
+// Lanes never mix, so the result of a lane is the bits cdgemp gives for its matrix. A lane whose
+// matrix is singular in cdgemp's sense (a zero row, a zero pivot) carries on with meaningless
+// values and is reported; its neighbours are not affected. Nothing here may be compiled with
+// fused multiply-add (see CMakeLists.txt).
+//
+// Header-only on purpose and without includes of its own: every function is a member of a class
+// template whose argument is local to the including translation unit, so that code compiled for
+// AVX2 is never shared with (or chosen by the linker for) code compiled without it.
+
+namespace tirax {
+
+template <class T>
+struct CinvLanes {
+  using V = typename T::V;  // W doubles
+  using I = typename T::I;  // W 64-bit integers (masks and row indices)
+  static constexpr int W = T::W;
+  static constexpr int N = 6;
+
+  static V splat(double x) {
+    V v;
+    for (int l = 0; l < W; ++l) v[l] = x;
+    return v;
+  }
+  static I splat_i(long x) {
+    I v;
+    for (int l = 0; l < W; ++l) v[l] = x;
+    return v;
+  }
+  static V vabs(V x) { return (V)((I)x & splat_i(0x7fffffffffffffffL)); }
+
+  // A product factor b: (br, -bi, bi).
+  struct Fac {
+    V br, nbi, bi;
+  };
+  static Fac fac(V br, V bi) { return {br, -bi, bi}; }
+  static void mul(V ar, V ai, const Fac& f, V& pr, V& pi) {
+    pr = ar * f.br + ai * f.nbi;
+    pi = ai * f.br + ar * f.bi;
+  }
+
+  // A divisor b prepared by Smith's method: if |br| < |bi| ratio = br/bi, denom = br ratio + bi,
+  // otherwise ratio = bi/br, denom = bi ratio + br.
+  struct Div {
+    I iml;
+    V ratio, denom;
+  };
+  static Div divisor(V br, V bi) {
+    Div d;
+    d.iml = vabs(br) < vabs(bi);
+    const V num = d.iml ? br : bi, den = d.iml ? bi : br;
+    d.ratio = num / den;
+    d.denom = num * d.ratio + den;
+    return d;
+  }
+  // a/b: ((ar ratio + ai), (ai ratio - ar))/denom if |br| < |bi|, otherwise
+  // ((ai ratio + ar), (ai - ar ratio))/denom.
+  static void div(V ar, V ai, const Div& d, V& qr, V& qi) {
+    const V x = d.iml ? ar : ai, y = d.iml ? ai : ar;
+    const V tr = x * d.ratio + y;
+    const V t1 = ai * d.ratio - ar;
+    const V t2 = ai - ar * d.ratio;
+    const V ti = d.iml ? t1 : t2;
+    qr = tr / d.denom;
+    qi = ti / d.denom;
+  }
+
+  // Inverts the W matrices held in (re, im): entry (r, c) of lane l at re[N*c + r][l]. On return
+  // (re, im) hold the LU factors and (xr, xi) the inverses; the result is the lanes where
+  // cdgemp succeeds (all bits set) or fails (0).
+  static I invert(V* re, V* im, V* xr, V* xi) {
+    const V zero = splat(0.0), one = splat(1.0);
+    I fail = splat_i(0);
+
+    // Implicit scaling: 1/(largest modulus) of every row; a row of zeros is singular.
+    V vv[N];
+    for (int i = 0; i < N; ++i) {
+      V big2 = zero;
+      for (int j = 0; j < N; ++j) {
+        const V t = re[N * j + i] * re[N * j + i] + im[N * j + i] * im[N * j + i];
+        big2 = t > big2 ? t : big2;
+      }
+      const V big = T::sqrt(big2);
+      fail |= big <= zero;
+      vv[i] = one / big;
+    }
+
+    // Crout's method, column by column.
+    Fac vf[N];
+    I ipiv[N];
+    for (int j = 0; j < N; ++j) {
+      for (int i = 0; i < j; ++i) {
+        V sr = re[N * j + i], si = im[N * j + i];
+        for (int k = 0; k < i; ++k) {
+          V pr, pi;
+          mul(re[N * k + i], im[N * k + i], vf[k], pr, pi);
+          sr = sr - pr;
+          si = si - pi;
+        }
+        re[N * j + i] = sr;
+        im[N * j + i] = si;
+        vf[i] = fac(sr, si);
+      }
+      V big = zero, pivmod = zero;
+      I imax = splat_i(j);
+      for (int i = j; i < N; ++i) {
+        V sr = re[N * j + i], si = im[N * j + i];
+        for (int k = 0; k < j; ++k) {
+          V pr, pi;
+          mul(re[N * k + i], im[N * k + i], vf[k], pr, pi);
+          sr = sr - pr;
+          si = si - pi;
+        }
+        re[N * j + i] = sr;
+        im[N * j + i] = si;
+        const V mod = T::sqrt(sr * sr + si * si);
+        if (i == j) pivmod = mod;
+        const V dum = vv[i] * mod;
+        // ">=": among equally good candidates the last row wins.
+        const I better = dum >= big;
+        big = better ? dum : big;
+        imax = better ? splat_i(i) : imax;
+        pivmod = better ? mod : pivmod;
+      }
+      // Interchange rows j and imax in the lanes where they differ.
+      for (int i = j + 1; i < N; ++i) {
+        const I sw = imax == splat_i(i);
+        if (!T::any(sw)) continue;
+        for (int k = 0; k < N; ++k) {
+          const V ar = re[N * k + i], ai = im[N * k + i];
+          const V br = re[N * k + j], bi = im[N * k + j];
+          re[N * k + i] = sw ? br : ar;
+          im[N * k + i] = sw ? bi : ai;
+          re[N * k + j] = sw ? ar : br;
+          im[N * k + j] = sw ? ai : bi;
+        }
+        vv[i] = sw ? vv[j] : vv[i];
+      }
+      ipiv[j] = imax;
+      fail |= pivmod <= zero;
+      if (j < N - 1) {
+        V rr, ri;
+        div(one, zero, divisor(re[N * j + j], im[N * j + j]), rr, ri);
+        const Fac f = fac(rr, ri);
+        for (int i = j + 1; i < N; ++i) {
+          V pr, pi;
+          mul(re[N * j + i], im[N * j + i], f, pr, pi);
+          re[N * j + i] = pr;
+          im[N * j + i] = pi;
+        }
+      }
+    }
+
+    // The right-hand sides are the columns of the identity. cdgemp interchanges rows i and
+    // ipiv[i] of them at step i of the forward substitution; rows below i are untouched until
+    // then, so row i starts from row i of the identity permuted by all interchanges: 1 where
+    // perm[i] = c, +0 elsewhere.
+    I perm[N];
+    for (int r = 0; r < N; ++r) perm[r] = splat_i(r);
+    for (int i = 0; i < N; ++i) {
+      I pi = perm[i];
+      for (int r = i + 1; r < N; ++r) {
+        const I sw = ipiv[i] == splat_i(r);
+        const I pr = perm[r];
+        perm[r] = sw ? pi : pr;
+        pi = sw ? pr : pi;
+      }
+      perm[i] = pi;
+    }
+    // Forward substitution; first[c] = the first row where column c is not zero (-1: none
+    // yet); the products with the rows above it are skipped, as in cdgemp.
+    I first[N];
+    for (int c = 0; c < N; ++c) first[c] = splat_i(-1);
+    for (int i = 0; i < N; ++i) {
+      V sr[N], si[N];
+      for (int c = 0; c < N; ++c) {
+        sr[c] = perm[i] == splat_i(c) ? one : zero;
+        si[c] = zero;
+      }
+      for (int k = 0; k < i; ++k) {
+        const Fac f = fac(re[N * k + i], im[N * k + i]);
+        const I kk = splat_i(k);
+        for (int c = 0; c < N; ++c) {
+          const I act = (first[c] >= splat_i(0)) & (kk >= first[c]);
+          V pr, pi;
+          mul(xr[N * c + k], xi[N * c + k], f, pr, pi);
+          sr[c] = act ? sr[c] - pr : sr[c];
+          si[c] = act ? si[c] - pi : si[c];
+        }
+      }
+      const I ii = splat_i(i);
+      for (int c = 0; c < N; ++c) {
+        const I nz = (sr[c] != zero) | (si[c] != zero);
+        first[c] = (first[c] < splat_i(0)) & nz ? ii : first[c];
+        xr[N * c + i] = sr[c];
+        xi[N * c + i] = si[c];
+      }
+    }
+    // Back substitution with the prepared diagonal of U.
+    for (int i = N - 1; i >= 0; --i) {
+      const Div d = divisor(re[N * i + i], im[N * i + i]);
+      V sr[N], si[N];
+      for (int c = 0; c < N; ++c) {
+        sr[c] = xr[N * c + i];
+        si[c] = xi[N * c + i];
+      }
+      for (int k = i + 1; k < N; ++k) {
+        const Fac f = fac(re[N * k + i], im[N * k + i]);
+        for (int c = 0; c < N; ++c) {
+          V pr, pi;
+          mul(xr[N * c + k], xi[N * c + k], f, pr, pi);
+          sr[c] = sr[c] - pr;
+          si[c] = si[c] - pi;
+        }
+      }
+      for (int c = 0; c < N; ++c) div(sr[c], si[c], d, xr[N * c + i], xi[N * c + i]);
+    }
+    return ~fail;
+  }
+
+  // Inverts the matrices m[0..count-1] (each 36 complex values as 72 doubles, (re, im)
+  // interleaved, column-major) in place, W at a time; ok[s] = 1 where cdgemp succeeds, 0 where
+  // it fails, and then m[s] becomes the identity.
+  static void run(double* const* m, int* ok, int count) {
+    double pad[2 * N * N];  // idle lanes of the last group invert the identity
+    for (int s = 0; s < count; s += W) {
+      double* mat[W];
+      for (int l = 0; l < W; ++l) {
+        if (s + l < count) {
+          mat[l] = m[s + l];
+        } else {
+          for (int e = 0; e < 2 * N * N; ++e) pad[e] = 0.0;
+          for (int d = 0; d < N; ++d) pad[2 * (N + 1) * d] = 1.0;
+          mat[l] = pad;
+        }
+      }
+      V re[N * N], im[N * N], xr[N * N], xi[N * N];
+      for (int e = 0; e < N * N; ++e) {
+        for (int l = 0; l < W; ++l) {
+          re[e][l] = mat[l][2 * e];
+          im[e][l] = mat[l][2 * e + 1];
+        }
+      }
+      const I good = invert(re, im, xr, xi);
+      for (int l = 0; l < W && s + l < count; ++l) {
+        double* out = mat[l];
+        if (good[l] != 0) {
+          ok[s + l] = 1;
+          for (int e = 0; e < N * N; ++e) {
+            out[2 * e] = xr[e][l];
+            out[2 * e + 1] = xi[e][l];
+          }
+        } else {
+          ok[s + l] = 0;
+          for (int e = 0; e < 2 * N * N; ++e) out[e] = 0.0;
+          for (int d = 0; d < N; ++d) out[2 * (N + 1) * d] = 1.0;
+        }
+      }
+    }
+  }
+};
+
+}  // namespace tirax
