@@ -52,16 +52,22 @@ bool lane_set_available(LaneSet set) {
   }
 }
 
+// Two lanes are no faster than cdgemp, whose complex arithmetic already runs on both parts at
+// once (418 against 417 ns per layer matrix, four lanes 189 ns, 2026-12-18): without AVX2 the
+// matrices are inverted one after the other. The two-lane code stays for the tests, which prove
+// the lane arithmetic on every machine.
 LaneSet best_lane_set() {
   if (lane_set_available(LaneSet::avx2)) return LaneSet::avx2;
-  if (lane_set_available(LaneSet::sse2)) return LaneSet::sse2;
   return LaneSet::scalar;
 }
 
 void cinv6_many(Mat6* const* m, bool* ok, int count, LaneSet set) {
   assert(lane_set_available(set));
-  if (set == LaneSet::scalar) {
-    for (int s = 0; s < count; ++s) {
+  // A single matrix is done by cdgemp itself: in a group of its own it would cost as much as
+  // the full group.
+  if (set == LaneSet::scalar || count % static_cast<int>(set) == 1) {
+    const int first = set == LaneSet::scalar ? 0 : count - 1;
+    for (int s = first; s < count; ++s) {
       Mat6 a = *m[s];
       Mat6& ei = *m[s];
       ei.fill(cplx(0.0, 0.0));
@@ -74,7 +80,7 @@ void cinv6_many(Mat6* const* m, bool* ok, int count, LaneSet set) {
         for (int i = 0; i < 6; ++i) ei[7 * i] = 1.0;
       }
     }
-    return;
+    count = first;
   }
   double* mats[NSUBMAX];
   int flags[NSUBMAX];

@@ -17,7 +17,7 @@ namespace tirax {
 // 4 (AVX2) matrices side by side.
 enum class LaneSet { scalar = 1, sse2 = 2, avx2 = 4 };
 
-// The widest set this processor runs (scalar where no vector set was compiled in).
+// The set the kernels use: AVX2 where this build and the processor have it, else scalar.
 LaneSet best_lane_set();
 // Whether this build and this processor run `set`.
 bool lane_set_available(LaneSet set);

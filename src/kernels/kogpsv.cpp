@@ -218,6 +218,7 @@ void kogpsv(const KernelInput& in, KernelWorkspace& ws, Diagnostics& diag, doubl
   int lm_layer = -1;
   Mat6* to_invert[NSUBMAX];
   int ninv = 0;
+  bool test_halfspace = false;  // the half-space matrix (in psv_b[nsub-1]) to be tested
   Mat6 e_bot;                    // E at the bottom of the current sublayer, for B below the source
   const Mat6* e_last = nullptr;  // E at the bottom of the previous sublayer (same model layer)
   double z_last = 0.0;
@@ -271,7 +272,7 @@ void kogpsv(const KernelInput& in, KernelWorkspace& ws, Diagnostics& diag, doubl
           e_zb = &e_bot;
         }
         ws.psv_b[i] = *e_zb;
-        to_invert[ninv++] = &ws.psv_b[i];
+        test_halfspace = true;
       }
     } else if (!ws.nogravity) {
       // kogmativ's E^-1, inverted below
@@ -286,11 +287,20 @@ void kogpsv(const KernelInput& in, KernelWorkspace& ws, Diagnostics& diag, doubl
     e_last = above ? &a : e_zb;
     z_last = zbot;
   }
+  // The half-space test takes a lane that would otherwise stay idle; else it is a
+  // decomposition alone. Its warning comes last either way, as its sublayer does.
+  const bool halfspace_in_lanes = test_halfspace && ninv % static_cast<int>(ws.lanes) != 0;
+  if (halfspace_in_lanes) to_invert[ninv++] = &ws.psv_b[nsub - 1];
   if (ninv > 0) {
     bool ok[NSUBMAX];
     cinv6_many(to_invert, ok, ninv, ws.lanes);
     for (int j = 0; j < ninv; ++j)
       if (!ok[j]) diag.warning(std::string(" ") + msg::WARN_KOGMATIV);
+  }
+  if (test_halfspace && !halfspace_in_lanes) {
+    int flag = 0;
+    cdgemp(ws.psv_b[nsub - 1].data(), nullptr, 6, 0, 0.0, flag);
+    if (flag == 0) diag.warning(std::string(" ") + msg::WARN_KOGMATIV);
   }
 
   // Surface solutions (columns): unit U with the surface stress and potential condition,
