@@ -38,6 +38,22 @@ void cinv3(const Mat3& s, Mat3& si) {
   vstore(si[8], vdiv(c22, d));
 }
 
+// cinv3 on (re, im) pairs of doubles, for the AVX2 propagation step.
+void cinv3_pairs(const double* s, double* si) {
+  Mat3 a, ai;
+  for (int i = 0; i < 9; ++i) a[i] = cplx(s[2 * i], s[2 * i + 1]);
+  cinv3(a, ai);
+  for (int i = 0; i < 9; ++i) {
+    si[2 * i] = ai[i].real();
+    si[2 * i + 1] = ai[i].imag();
+  }
+}
+
+#ifdef TIRAX_AVX2_LANES
+void prop_step_avx2(const double* a, const double* b, double* y, double* yr, double eps, int grow,
+                    bool rescale_yr);  // prop_step_avx2.cpp
+#endif
+
 namespace {
 
 // Six sums of complex values, one per row of a 6-row column, held in registers: sum += column
@@ -101,7 +117,17 @@ inline void vmatmul(const cplx* a, const cplx* b, cplx* c) {
 // since such a sum is never -0, leaving out terms that are exactly +-0 and taking a*1 as a
 // changes no bit of the result.
 void prop_step(const Mat6& a, const Mat6& b, Mat63& y, Mat63& yr, double eps, int grow,
-               bool rescale_yr) {
+               bool rescale_yr, LaneSet lanes) {
+#ifdef TIRAX_AVX2_LANES
+  if (lanes == LaneSet::avx2) {
+    prop_step_avx2(reinterpret_cast<const double*>(a.data()),
+                   reinterpret_cast<const double*>(b.data()), reinterpret_cast<double*>(y.data()),
+                   reinterpret_cast<double*>(yr.data()), eps, grow, rescale_yr);
+    return;
+  }
+#else
+  (void)lanes;
+#endif
   Mat63 t;
   Mat3 s, si;
   vmatmul<6, 3>(b.data(), y.data(), t.data());
@@ -168,17 +194,17 @@ cplx receiver_value(const Mat63& yrup, const Mat63& yrlo, const cplx* xj, int r,
 }
 
 void kogprop(const std::array<Mat6, NSUBMAX>& pa, const std::array<Mat6, NSUBMAX>& pb, int a,
-             int b, Mat63& y, Mat63& yr, double k, const Sublayers& sub) {
+             int b, Mat63& y, Mat63& yr, double k, const Sublayers& sub, LaneSet lanes) {
   if (a < b) {
     for (int i = a + 1; i <= b; ++i) {
       const double eps = std::exp(-k * sub.hsub[i - 1]);
-      prop_step(pa[i - 1], pb[i - 1], y, yr, eps, GROW_DOWN, sub.lrec < i);
+      prop_step(pa[i - 1], pb[i - 1], y, yr, eps, GROW_DOWN, sub.lrec < i, lanes);
       if (i == sub.lrec) ccopy(y.data(), yr.data(), 18);
     }
   } else if (a > b) {
     for (int i = a - 1; i >= b; --i) {
       const double eps = std::exp(-k * sub.hsub[i]);
-      prop_step(pa[i], pb[i], y, yr, eps, GROW_UP, i < sub.lrec);
+      prop_step(pa[i], pb[i], y, yr, eps, GROW_UP, i < sub.lrec, lanes);
       if (i == sub.lrec) ccopy(y.data(), yr.data(), 18);
     }
   }
@@ -319,7 +345,7 @@ void kogpsv(const KernelInput& in, KernelWorkspace& ws, Diagnostics& diag, doubl
     y[12 + 4] = 1.0;
     y[12 + 5] = k;
     if (lrec == 0) yrup = y;
-    kogprop(ws.psv_a, ws.psv_b, 0, lsrc, y, yrup, k, sub);
+    kogprop(ws.psv_a, ws.psv_b, 0, lsrc, y, yrup, k, sub, ws.lanes);
   }
 
   // Bottom solutions: the three modes that decay with depth in the half-space.
@@ -332,7 +358,7 @@ void kogpsv(const KernelInput& in, KernelWorkspace& ws, Diagnostics& diag, doubl
     for (int c = 0; c < 3; ++c)
       for (int r = 0; r < 6; ++r) ylo[6 * c + r] = ahs[6 * (2 * c + 1) + r];
     if (lrec == nsub - 1) yrlo = ylo;
-    kogprop(ws.psv_a, ws.psv_b, nsub - 1, lsrc, ylo, yrlo, k, sub);
+    kogprop(ws.psv_a, ws.psv_b, nsub - 1, lsrc, ylo, yrlo, k, sub, ws.lanes);
   }
 
   // What was formed here without a warning is held for the next frequency.

@@ -18,9 +18,10 @@ inline constexpr int GROW_UP = 1;
 // modes (rows grow, grow+2, grow+4: GROW_DOWN or GROW_UP) are renormalised to the
 // identity, the other three are damped by eps^2 = exp(-2 k h), and y := a*(normalised
 // amplitudes). With rescale_yr the receiver snapshot yr gets the same change of basis and the
-// dropped growth factor eps.
+// dropped growth factor eps. With lanes = LaneSet::avx2 (where available) the products run on
+// two rows at once: the same bits.
 void prop_step(const Mat6& a, const Mat6& b, Mat63& y, Mat63& yr, double eps, int grow,
-               bool rescale_yr);
+               bool rescale_yr, LaneSet lanes = LaneSet::scalar);
 
 // Source level: the weights of the three upper and three lower solutions for every source type
 // from (upper solution) - (lower solution) = jump. x holds the four jump vectors (6 x NSRC,
@@ -40,7 +41,8 @@ cplx receiver_value(const Mat63& yrup, const Mat63& yrlo, const cplx* xj, int r,
 // snapshot yr gets the same change of basis and factor, so it stays consistent with y.
 // Downward (a < b) the growing modes are 0, 2, 4, upward (a > b) 1, 3, 5.
 void kogprop(const std::array<Mat6, NSUBMAX>& pa, const std::array<Mat6, NSUBMAX>& pb, int a,
-             int b, Mat63& y, Mat63& yr, double k, const Sublayers& sub);
+             int b, Mat63& y, Mat63& yr, double k, const Sublayers& sub,
+             LaneSet lanes = LaneSet::scalar);
 
 // Writes components 0, 1, 2, 3, 6, 7 (U, sigma, V, tau, Phi, g) of every source type of kern.
 // Reads ws.nogravity. With a cache (kernel_cache.hpp) the frequency-independent parts of this

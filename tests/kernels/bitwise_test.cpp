@@ -235,11 +235,16 @@ TEST(KernelArithmetic, PropagationStepGivesTheBitsOfThePlainProducts) {
     const double eps = trial % 10 == 5 ? 1e-170 : std::exp(-3.0 * (u(gen) + 1.0));
     const int grow = trial % 2;
     const bool rescale = trial % 3 != 0;
-    Mat63 y1 = y, yr1 = yr, y2 = y, yr2 = yr;
-    prop_step(a, b, y1, yr1, eps, grow, rescale);
+    Mat63 y2 = y, yr2 = yr;
     plain_prop_step(a, b, y2, yr2, eps, grow, rescale);
-    EXPECT_TRUE(same_bits(y1, y2)) << "trial " << trial;
-    EXPECT_TRUE(same_bits(yr1, yr2)) << "trial " << trial;
+    // the scalar step and, where the processor has it, the AVX2 step (two rows at once)
+    for (LaneSet lanes : {LaneSet::scalar, LaneSet::avx2}) {
+      if (!lane_set_available(lanes)) continue;
+      Mat63 y1 = y, yr1 = yr;
+      prop_step(a, b, y1, yr1, eps, grow, rescale, lanes);
+      EXPECT_TRUE(same_bits(y1, y2)) << "trial " << trial << " lanes " << static_cast<int>(lanes);
+      EXPECT_TRUE(same_bits(yr1, yr2)) << "trial " << trial << " lanes " << static_cast<int>(lanes);
+    }
   }
 }
 
