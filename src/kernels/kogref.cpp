@@ -11,7 +11,7 @@
 namespace tirax {
 
 void kogref(const Sublayers& sub, const Jumps& jumps, Diagnostics& diag, double k, cplx la,
-            cplx mu, Kern& kernref) {
+            cplx mu, Kern& kernref, LaneSet lanes) {
   const int lsrc = sub.lsrc, lrec = sub.lrec;
   Mat6 b0, e;
   kogmativref(b0, k, 0.0, la, mu);
@@ -25,7 +25,7 @@ void kogref(const Sublayers& sub, const Jumps& jumps, Diagnostics& diag, double 
   for (int i = 1; i <= lsrc; ++i) {
     const double h = sub.hsub[i - 1];
     kogmatref(e, k, h, la, mu);
-    prop_step(e, b0, y, yrup, std::exp(-k * h), GROW_DOWN, lrec < i);
+    prop_step(e, b0, y, yrup, std::exp(-k * h), GROW_DOWN, lrec < i, lanes);
     if (i == lrec) yrup = y;
   }
 
@@ -40,7 +40,7 @@ void kogref(const Sublayers& sub, const Jumps& jumps, Diagnostics& diag, double 
   for (int i = i0 - 1; i >= lsrc; --i) {
     const double h = sub.hsub[i];
     kogmatref(e, k, -h, la, mu);
-    prop_step(e, b0, ylo, yrlo, std::exp(-k * h), GROW_UP, i < lrec);
+    prop_step(e, b0, ylo, yrlo, std::exp(-k * h), GROW_UP, i < lrec, lanes);
     if (i == lrec) yrlo = ylo;
   }
 

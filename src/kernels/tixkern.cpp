@@ -21,7 +21,7 @@ void tixkern(const KernelInput& in, KernelWorkspace& ws, Diagnostics& diag, doub
   } else {
     ws.kernref.fill(cplx(0.0, 0.0));
     const int nwarn0 = diag.nwarn;
-    kogref(in.sub, in.jumps, diag, k, la_ref, mu_ref, ws.kernref);
+    kogref(in.sub, in.jumps, diag, k, la_ref, mu_ref, ws.kernref, ws.lanes);
     if (held && diag.nwarn == nwarn0) {
       held->kernref = ws.kernref;
       held->k_ref = k;
