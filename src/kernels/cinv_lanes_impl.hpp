@@ -180,35 +180,20 @@ struct CinvLanes {
       }
       perm[i] = pi;
     }
-    // Forward substitution; first[c] = the first row where column c is not zero (-1: none
-    // yet); the products with the rows above it are skipped, as in cdgemp.
-    I first[N];
-    for (int c = 0; c < N; ++c) first[c] = splat_i(-1);
-    for (int i = 0; i < N; ++i) {
-      V sr[N], si[N];
-      for (int c = 0; c < N; ++c) {
-        sr[c] = perm[i] == splat_i(c) ? one : zero;
-        si[c] = zero;
-      }
-      for (int k = 0; k < i; ++k) {
-        const Fac f = fac(re[N * k + i], im[N * k + i]);
-        const I kk = splat_i(k);
-        for (int c = 0; c < N; ++c) {
-          const I act = (first[c] >= splat_i(0)) & (kk >= first[c]);
-          V pr, pi;
-          mul(xr[N * c + k], xi[N * c + k], f, pr, pi);
-          sr[c] = act ? sr[c] - pr : sr[c];
-          si[c] = act ? si[c] - pi : si[c];
-        }
-      }
-      const I ii = splat_i(i);
-      for (int c = 0; c < N; ++c) {
-        const I nz = (sr[c] != zero) | (si[c] != zero);
-        first[c] = (first[c] < splat_i(0)) & nz ? ii : first[c];
-        xr[N * c + i] = sr[c];
-        xi[N * c + i] = si[c];
-      }
-    }
+    // Forward substitution. cdgemp skips, in column c, the products with the rows above the
+    // first row that is not zero. Those rows hold +0, and where every factor of L is finite the
+    // skipped products are +-0: subtracting them from the running sum, which is then still its
+    // starting value +0 or 1, changes no bit. So the products are skipped per lane only where L
+    // holds a value that is not finite (whose product with 0 would be NaN).
+    I bad = splat_i(0);
+    const V inf = splat(__builtin_inf());
+    for (int k = 0; k < N; ++k)
+      for (int i = k + 1; i < N; ++i)
+        bad |= ~((vabs(re[N * k + i]) < inf) & (vabs(im[N * k + i]) < inf));
+    if (T::any(bad))
+      forward<true>(re, im, perm, xr, xi);
+    else
+      forward<false>(re, im, perm, xr, xi);
     // Back substitution with the prepared diagonal of U.
     for (int i = N - 1; i >= 0; --i) {
       const Div d = divisor(re[N * i + i], im[N * i + i]);
@@ -229,6 +214,46 @@ struct CinvLanes {
       for (int c = 0; c < N; ++c) div(sr[c], si[c], d, xr[N * c + i], xi[N * c + i]);
     }
     return ~fail;
+  }
+
+  // Forward substitution of the permuted identity with the unit lower triangle L in (re, im):
+  // with `skip`, first[c] = the first row where column c is not zero (-1: none yet), and the
+  // products with the rows above it are left out per lane, as in cdgemp.
+  template <bool skip>
+  static void forward(const V* re, const V* im, const I* perm, V* xr, V* xi) {
+    const V zero = splat(0.0), one = splat(1.0);
+    I first[N];
+    for (int c = 0; c < N; ++c) first[c] = splat_i(-1);
+    for (int i = 0; i < N; ++i) {
+      V sr[N], si[N];
+      for (int c = 0; c < N; ++c) {
+        sr[c] = perm[i] == splat_i(c) ? one : zero;
+        si[c] = zero;
+      }
+      for (int k = 0; k < i; ++k) {
+        const Fac f = fac(re[N * k + i], im[N * k + i]);
+        for (int c = 0; c < N; ++c) {
+          V pr, pi;
+          mul(xr[N * c + k], xi[N * c + k], f, pr, pi);
+          if constexpr (skip) {
+            const I act = (first[c] >= splat_i(0)) & (splat_i(k) >= first[c]);
+            sr[c] = act ? sr[c] - pr : sr[c];
+            si[c] = act ? si[c] - pi : si[c];
+          } else {
+            sr[c] = sr[c] - pr;
+            si[c] = si[c] - pi;
+          }
+        }
+      }
+      for (int c = 0; c < N; ++c) {
+        if constexpr (skip) {
+          const I nz = (sr[c] != zero) | (si[c] != zero);
+          first[c] = (first[c] < splat_i(0)) & nz ? splat_i(i) : first[c];
+        }
+        xr[N * c + i] = sr[c];
+        xi[N * c + i] = si[c];
+      }
+    }
   }
 
   // Inverts the matrices m[0..count-1] (each 36 complex values as 72 doubles, (re, im)
