@@ -2,8 +2,15 @@
 # library is meant to round every product and every sum on its own (-ffp-contract=off); a
 # compiler given -mfma or -march=native may still fuse some patterns (GCC 12 fuses the complex
 # division), which changes the bits of the results. Run by ctest (test kernels_no_fma):
-#   cmake -DOBJDUMP=objdump -DOBJECTS="a.o|b.o|..." -P no_fma_check.cmake
+#   cmake -DOBJDUMP=objdump -DOBJECTS="a.o|b.o|..." [-DREQUIRED="name;..."] -P no_fma_check.cmake
 string(REPLACE "|" ";" objects "${OBJECTS}")
+# The objects compiled with -mavx2 (the only ones where the compiler may use 256-bit
+# instructions) must be among those checked.
+foreach(name ${REQUIRED})
+  if(NOT OBJECTS MATCHES "${name}")
+    message(FATAL_ERROR "object ${name} not among the checked objects")
+  endif()
+endforeach()
 set(checked 0)
 set(bad "")
 foreach(obj ${objects})
