@@ -32,7 +32,11 @@ struct Sse2 {
 
 bool cpu_has_avx2() {
 #if defined(TIRAX_AVX2_LANES)
-  static const bool has = __builtin_cpu_supports("avx2");
+  // (__builtin_cpu_supports also asks whether the system saves the 256-bit registers.)
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
   return has;
 #else
   return false;
