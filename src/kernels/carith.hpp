@@ -14,6 +14,7 @@
 //   parts at once.
 // The equality with the plain operators is checked bit for bit by the kernel tests.
 #include <cmath>
+#include <complex>
 #include <cstdint>
 #include <cstring>
 
@@ -84,5 +85,20 @@ inline v2d vdiv(v2d a, const CDivisor& d) {
 inline cplx cdiv(const cplx& a, const CDivisor& d) { return vcplx(vdiv(vload(a), d)); }
 // 1/b, as the compiler evaluates (1 + 0i)/b.
 inline cplx crecip(const CDivisor& d) { return cdiv(cplx(1.0, 0.0), d); }
+
+// exp(x) of a complex x with the bits of the C library's complex exponential, which for a
+// finite real part r <= 709 and |Im x| <= DBL_MIN (in particular a real argument, Im x = +-0)
+// skips the sine and cosine and returns (exp(r) * 1, exp(r) * Im x). That case is formed here
+// without the call, and exp(+-0) = 1 exactly without exp: the exponentials at the top of a layer
+// (z = 0) and those of real moduli. Every other argument goes to the library.
+// tests/kernels/bitwise_test.cpp compares both with std::exp bit for bit.
+inline cplx cexp_lib(const cplx& x) {
+  const double r = x.real(), im = x.imag();
+  if (std::fabs(im) <= 0x1p-1022 && r >= -0x1.fffffffffffffp+1023 && r <= 709.0) {
+    const double e = r == 0.0 ? 1.0 : std::exp(r);
+    return cplx(e, e * im);
+  }
+  return std::exp(x);
+}
 
 }  // namespace tirax

@@ -102,7 +102,7 @@ inline void conditioned_potential(Mat6& e, const LayerModes& lm, double z) {
   cplx phi[4], qq[4];
   for (int m = 0; m < 4; ++m) {
     const cplx x = cdiv(q[m] * z, lm.den[m]);
-    const cplx ex = std::exp(x);
+    const cplx ex = cexp_lib(x);
     cplx em1;
     if (cmod(x) <= 0.01) {
       em1 = x * (1.0 + x / 2.0 * (1.0 + x / 3.0 * (1.0 + x / 4.0 * (1.0 + x / 5.0 *
@@ -208,15 +208,15 @@ void kogmat(Mat6& e, const LayerModes& lm, double z) {
     const auto& p2 = lm.p[1];
     const auto& p3 = lm.p[2];
     const auto& p4 = lm.p[3];
-    const cplx e1 = std::exp(cdiv(lm.q1 * z, lm.den[0]));
-    const cplx e2 = std::exp(cdiv(lm.q1 * z, lm.den[1]));
-    const cplx e3 = std::exp(cdiv(lm.q2 * z, lm.den[2]));
+    const cplx e1 = cexp_lib(cdiv(lm.q1 * z, lm.den[0]));
+    const cplx e2 = cexp_lib(cdiv(lm.q1 * z, lm.den[1]));
+    const cplx e3 = cexp_lib(cdiv(lm.q2 * z, lm.den[2]));
     for (int r = 0; r < 6; ++r) {
       e[r] = p1[r] * e1;
       e[6 + r] = p2[r] * e2;
     }
     if (!lm.divided) {
-      const cplx e4 = std::exp(cdiv(lm.q2 * z, lm.den[3]));
+      const cplx e4 = cexp_lib(cdiv(lm.q2 * z, lm.den[3]));
       for (int r = 0; r < 6; ++r) {
         e[12 + r] = p3[r] * e3;
         e[18 + r] = p4[r] * e4;
@@ -241,7 +241,7 @@ void kogmat(Mat6& e, const LayerModes& lm, double z) {
         d3 = k * z * e3 * phi;
         d4 = k * z * e2 * phi;
       } else {
-        const cplx e4 = std::exp(cdiv(lm.q2 * z, lm.den[3]));
+        const cplx e4 = cexp_lib(cdiv(lm.q2 * z, lm.den[3]));
         d3 = cdiv(k * (e1 - e3), lm.delta_div);
         d4 = cdiv(k * (e4 - e2), lm.delta_div);
       }

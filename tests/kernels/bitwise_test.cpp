@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <utility>
 #include <vector>
@@ -214,6 +215,41 @@ void plain_prop_step(const Mat6& a, const Mat6& b, Mat63& y, Mat63& yr, double e
 
 // Dense solution sets and the sparse unit solutions the propagation starts from, downward and
 // upward, with and without the receiver snapshot, with a damping that underflows to 0 too.
+// The shortcut of the complex exponential for arguments whose imaginary part is 0, subnormal or
+// tiny: the library's bits at the edges of the case (709 and just above, the underflow of
+// exp, infinities and NaN, signed zeros) and over the whole range of real parts.
+TEST(KernelArithmetic, ComplexExponentialShortcutGivesTheLibrarysBits) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double dmin = std::numeric_limits<double>::min();
+  const double re[] = {0.0,   -0.0,    1.0,    -1.0,   1e-300, -1e-300, 708.9, 709.0,
+                       709.5, 710.0,   1400.0, 2200.0, -745.0, -746.0,  -1e308, 1e308,
+                       inf,   -inf,    nan,    0.5,    -0.75,  3.25e-9, 42.0,   -300.0};
+  const double im[] = {0.0,         -0.0, dmin,  -dmin,      dmin / 4.0, -dmin / 3.0,
+                       dmin * 1.0001, 1e-300, -1e-20, 0.5, inf, nan};
+  std::vector<cplx> x;
+  for (double r : re)
+    for (double i : im) x.emplace_back(r, i);
+  std::mt19937_64 gen(20261218);
+  std::uniform_real_distribution<double> u(-800.0, 800.0);
+  for (int n = 0; n < 200000; ++n) {
+    const double r = u(gen);
+    x.emplace_back(r, 0.0);
+    x.emplace_back(r / 1e6, -0.0);
+    x.emplace_back(r, dmin * (u(gen) / 800.0));
+  }
+  for (const cplx& v : x) {
+    const cplx a = std::exp(v), b = cexp_lib(v);
+    // NaN results: the same NaN-ness in each part (the payload is not part of the output)
+    if (std::isnan(a.real()) || std::isnan(a.imag())) {
+      EXPECT_EQ(std::isnan(a.real()), std::isnan(b.real())) << v;
+      EXPECT_EQ(std::isnan(a.imag()), std::isnan(b.imag())) << v;
+      continue;
+    }
+    ASSERT_TRUE(same_bits(a, b)) << v << ": " << a << " vs " << b;
+  }
+}
+
 TEST(KernelArithmetic, PropagationStepGivesTheBitsOfThePlainProducts) {
   SKIP_UNLESS_SAME_OPERATORS();
   std::mt19937_64 gen(4242);
