@@ -1,5 +1,8 @@
 #include "kernels/kogmat.hpp"
 
+#include <cmath>
+#include <complex>
+#include <cstring>
 #include <string>
 
 #include "common/messages.hpp"
@@ -127,8 +130,15 @@ inline void conditioned_potential(Mat6& e, const LayerModes& lm, double z) {
 
 }  // namespace
 
+namespace {
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool same_bits(const cplx& a, const cplx& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
 void kogmodes(LayerModes& lm, double k, cplx la, cplx mu, double rho, double gfactor,
-              bool nogravity, bool conditioned) {
+              bool nogravity, bool conditioned, BuoyancyConst* held) {
   lm.k = k;
   lm.la = la;
   lm.mu = mu;
@@ -139,14 +149,25 @@ void kogmodes(LayerModes& lm, double k, cplx la, cplx mu, double rho, double gfa
   if (nogravity) return;
   const double gp4 = FOURPIG * rho;  // 4 pi G rho
   const double g = G0 * gfactor;
-  const cplx M = la + 2.0 * mu;
-  const cplx L = la + mu;
-  const cplx kappa = la + (2.0 / 3.0) * mu;
   const double rg = rho * g;
   const double k2 = k * k;
   // q = gamma^2 - k^2 solves q^2 - 2X q + (2/3) k^2 X = 0
-  const cplx X = rg * rg / (2.0 * kappa * M);
-  const cplx s = std::sqrt(X);
+  BuoyancyConst local;
+  BuoyancyConst& b = held ? *held : local;
+  if (!b.valid || !same_bits(b.la, la) || !same_bits(b.mu, mu) || !same_bits(b.rho, rho) ||
+      !same_bits(b.gfactor, gfactor)) {
+    b.M = la + 2.0 * mu;
+    b.L = la + mu;
+    b.kappa = la + (2.0 / 3.0) * mu;
+    b.X = rg * rg / (2.0 * b.kappa * b.M);
+    b.s = std::sqrt(b.X);
+    b.la = la;
+    b.mu = mu;
+    b.rho = rho;
+    b.gfactor = gfactor;
+    b.valid = true;
+  }
+  const cplx M = b.M, L = b.L, s = b.s;
   const cplx t = std::sqrt((s + k * SQRT_TWO_THIRDS) * (s - k * SQRT_TWO_THIRDS));
   const cplx q1 = s * (s + t);
   const cplx q2 = s * (s - t);

@@ -59,8 +59,9 @@ struct LayerModes {
 
 // Fills lm for the layer (la, mu, rho) at wavenumber k > 0; gfactor scales g0 in every buoyancy
 // term, nogravity drops them.
+// held, if given, keeps the wavenumber-free part for the next call with the same layer.
 void kogmodes(LayerModes& lm, double k, cplx la, cplx mu, double rho, double gfactor,
-              bool nogravity, bool conditioned = false);
+              bool nogravity, bool conditioned = false, BuoyancyConst* held = nullptr);
 
 // E at the local depth z of the layer described by lm.
 void kogmat(Mat6& e, const LayerModes& lm, double z);

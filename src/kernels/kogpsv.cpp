@@ -1,6 +1,7 @@
 #include "kernels/kogpsv.hpp"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "common/messages.hpp"
@@ -11,9 +12,17 @@
 
 namespace tirax {
 
-void cinv3(const Mat3& s, Mat3& si) {
-  auto S = [&s](int r, int c) { return vload(s[3 * c + r]); };
-  auto F = [&s](int r, int c) { return VFactor(s[3 * c + r]); };
+namespace {
+
+// The inverse of a 3x3 complex matrix by cofactors, on (re, im) pairs of doubles (column-major):
+// the layout of Mat3 and of the AVX2 propagation step's buffers alike.
+inline void cinv3_on_pairs(const double* s, double* si) {
+  auto S = [s](int r, int c) {
+    v2d v;
+    std::memcpy(&v, s + 2 * (3 * c + r), sizeof v);
+    return v;
+  };
+  auto F = [s](int r, int c) { return VFactor(cplx(s[2 * (3 * c + r)], s[2 * (3 * c + r) + 1])); };
   // cofactors C(r, c)
   const v2d c00 = vmul(S(1, 1), F(2, 2)) - vmul(S(1, 2), F(2, 1));
   const v2d c01 = vmul(S(1, 2), F(2, 0)) - vmul(S(1, 0), F(2, 2));
@@ -27,27 +36,19 @@ void cinv3(const Mat3& s, Mat3& si) {
   const v2d det = vmul(c00, F(0, 0)) + vmul(c01, F(0, 1)) + vmul(c02, F(0, 2));
   // inverse = transpose of the cofactor matrix over the determinant
   const CDivisor d(vcplx(det));
-  vstore(si[0], vdiv(c00, d));
-  vstore(si[1], vdiv(c01, d));
-  vstore(si[2], vdiv(c02, d));
-  vstore(si[3], vdiv(c10, d));
-  vstore(si[4], vdiv(c11, d));
-  vstore(si[5], vdiv(c12, d));
-  vstore(si[6], vdiv(c20, d));
-  vstore(si[7], vdiv(c21, d));
-  vstore(si[8], vdiv(c22, d));
+  const v2d out[9] = {vdiv(c00, d), vdiv(c01, d), vdiv(c02, d), vdiv(c10, d), vdiv(c11, d),
+                      vdiv(c12, d), vdiv(c20, d), vdiv(c21, d), vdiv(c22, d)};
+  std::memcpy(si, out, sizeof out);
 }
 
-// cinv3 on (re, im) pairs of doubles, for the AVX2 propagation step.
-void cinv3_pairs(const double* s, double* si) {
-  Mat3 a, ai;
-  for (int i = 0; i < 9; ++i) a[i] = cplx(s[2 * i], s[2 * i + 1]);
-  cinv3(a, ai);
-  for (int i = 0; i < 9; ++i) {
-    si[2 * i] = ai[i].real();
-    si[2 * i + 1] = ai[i].imag();
-  }
+}  // namespace
+
+void cinv3(const Mat3& s, Mat3& si) {
+  cinv3_on_pairs(reinterpret_cast<const double*>(s.data()), reinterpret_cast<double*>(si.data()));
 }
+
+// cinv3 on (re, im) pairs of doubles, for the AVX2 propagation step (no copies).
+void cinv3_pairs(const double* s, double* si) { cinv3_on_pairs(s, si); }
 
 #ifdef TIRAX_AVX2_LANES
 void prop_step_avx2(const double* a, const double* b, double* y, double* yr, double eps, int grow,
@@ -268,7 +269,7 @@ void kogpsv(const KernelInput& in, KernelWorkspace& ws, Diagnostics& diag, doubl
     const int l = sub.lsub[i];
     if (l != lm_layer) {
       kogmodes(lm, k, in.mod.la_c[l], in.mod.mu_c[l], model.rho[l], in.gfactor, ws.nogravity,
-               in.conditioned_buoyancy);
+               in.conditioned_buoyancy, &ws.buoy[l]);
       lm_layer = l;
       e_last = nullptr;
     }

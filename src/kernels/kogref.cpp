@@ -1,6 +1,8 @@
 #include "kernels/kogref.hpp"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "common/messages.hpp"
@@ -22,10 +24,22 @@ void kogref(const Sublayers& sub, const Jumps& jumps, Diagnostics& diag, double 
   y[6 + 2] = 1.0;
   y[12 + 4] = 1.0;
   if (lrec == 0) yrup = y;
+  // The medium is one: sublayers of equal thickness (the same bits) have the same matrix and
+  // damping, formed once.
+  double z_e = 0.0, eps = 0.0;
+  bool have_e = false;
+  auto matrix_at = [&](double z, double h) {
+    if (!have_e || std::bit_cast<std::uint64_t>(z) != std::bit_cast<std::uint64_t>(z_e)) {
+      kogmatref(e, k, z, la, mu);
+      eps = std::exp(-k * h);
+      z_e = z;
+      have_e = true;
+    }
+  };
   for (int i = 1; i <= lsrc; ++i) {
     const double h = sub.hsub[i - 1];
-    kogmatref(e, k, h, la, mu);
-    prop_step(e, b0, y, yrup, std::exp(-k * h), GROW_DOWN, lrec < i, lanes);
+    matrix_at(h, h);
+    prop_step(e, b0, y, yrup, eps, GROW_DOWN, lrec < i, lanes);
     if (i == lrec) yrup = y;
   }
 
@@ -33,14 +47,17 @@ void kogref(const Sublayers& sub, const Jumps& jumps, Diagnostics& diag, double 
   // the three solutions that decay with depth.
   const int i0 = lrec > lsrc ? lrec : lsrc;
   Mat63 ylo{}, yrlo{};
-  kogmatref(e, k, 0.0, la, mu);
-  for (int c = 0; c < 3; ++c)
-    for (int r = 0; r < 6; ++r) ylo[6 * c + r] = e[6 * (2 * c + 1) + r];
+  {
+    Mat6 e0;
+    kogmatref(e0, k, 0.0, la, mu);
+    for (int c = 0; c < 3; ++c)
+      for (int r = 0; r < 6; ++r) ylo[6 * c + r] = e0[6 * (2 * c + 1) + r];
+  }
   if (i0 == lrec) yrlo = ylo;
   for (int i = i0 - 1; i >= lsrc; --i) {
     const double h = sub.hsub[i];
-    kogmatref(e, k, -h, la, mu);
-    prop_step(e, b0, ylo, yrlo, std::exp(-k * h), GROW_UP, i < lrec, lanes);
+    matrix_at(-h, h);
+    prop_step(e, b0, ylo, yrlo, eps, GROW_UP, i < lrec, lanes);
     if (i == lrec) yrlo = ylo;
   }
 

@@ -37,6 +37,18 @@ struct KernelInput {
   bool conditioned_buoyancy = false;
 };
 
+// The part of a layer's buoyancy modes that depends on neither the wavenumber nor the depth
+// (kogmodes): M = la + 2mu, L = la + mu, kappa = la + 2mu/3, X = (rho g')^2/(2 kappa M) and its
+// square root s, kept with the moduli, density and gravity factor they were formed from and
+// reused while these are the same bits (the wavenumber samples of one frequency, the
+// alternating wavenumbers of a benchmark).
+struct BuoyancyConst {
+  bool valid = false;
+  cplx la, mu;
+  double rho = 0.0, gfactor = 0.0;
+  cplx M, L, kappa, X, s;
+};
+
 // Scratch storage of one kernel evaluation.
 struct KernelWorkspace {
   // True when the buoyancy terms are dropped at the current wavenumber (set by tixkern).
@@ -54,6 +66,8 @@ struct KernelWorkspace {
   std::array<Mat2, NSUBMAX> sh_up, sh_lo;
   // Reference half-space kernels (same layout as Kern; components 6 and 7 stay 0).
   Kern kernref{};
+  // Per model layer: the wavenumber-free part of its buoyancy modes.
+  std::array<BuoyancyConst, LMAX> buoy;
 };
 
 }  // namespace tirax

@@ -13,6 +13,7 @@ namespace {
 
 using testing::KernelSetup;
 using testing::LayerSpec;
+using testing::make_workspace;
 
 struct Geometry {
   const char* name;
@@ -111,6 +112,32 @@ TEST(KernelCache, HoldsOnlyWhatTheFrequencyLeavesUnchanged) {
   EXPECT_GT(cache.capacity(), 2000);
   EXPECT_LE(cache.capacity() * static_cast<long>(sizeof(KernelCache::Mats)),
             static_cast<long>(KernelCache::BUDGET_BYTES));
+}
+
+// The workspace keeps each layer's wavenumber-free buoyancy constants (moduli, density and
+// gravity factor compared bit for bit): one workspace carried through every geometry, frequency,
+// gravity factor and basis gives the bits of a fresh workspace at every evaluation.
+TEST(KernelCache, ACarriedWorkspaceGivesTheBitsOfAFreshOne) {
+  constexpr RunMode C = RunMode::coseismic, T = RunMode::transient;
+  const std::vector<std::pair<RunMode, cplx>> freqs = {
+      {T, cplx(2.0e-9, 1.0e-9)}, {C, cplx(0.0, 0.0)}, {T, cplx(2.0e-9, 3.0e-8)},
+      {T, cplx(2.0e-9, 1.0e-9)}};
+  auto carried = make_workspace();
+  for (const Geometry& g : geometries())
+    for (double gfactor : {1.0, 0.5})
+      for (bool conditioned : {false, true})
+        for (const auto& [mode, s] : freqs) {
+          KernelSetup fresh(g.layers, g.zrec, g.zs, s, gfactor, g.surfwater, mode);
+          fresh.conditioned = conditioned;
+          for (double k : {2.0e-6, 3.0e-5, 2.0e-6, 4.0e-4}) {
+            Kern want, got;
+            fresh.ws = make_workspace();
+            tixkern(fresh.input(), *fresh.ws, fresh.diag, k, fresh.la_ref(), fresh.mu_ref(), want);
+            tixkern(fresh.input(), *carried, fresh.diag, k, fresh.la_ref(), fresh.mu_ref(), got);
+            ASSERT_TRUE(same_bits(want, got)) << g.name << ", gfactor " << gfactor << ", s " << s
+                                              << ", k " << k;
+          }
+        }
 }
 
 }  // namespace
