@@ -101,31 +101,31 @@ struct CinvLanes {
     // Crout's method, column by column.
     Fac vf[N];
     I ipiv[N];
+    // A(i, j) minus the sum of A(i, k) * A(k, j) over k < kend (A(k, j) as the factors vf),
+    // stored back and returned in sr, si.
+    auto reduce = [&](int i, int j, int kend, V& sr, V& si) {
+      sr = re[N * j + i];
+      si = im[N * j + i];
+      for (int k = 0; k < kend; ++k) {
+        V pr, pi;
+        mul(re[N * k + i], im[N * k + i], vf[k], pr, pi);
+        sr = sr - pr;
+        si = si - pi;
+      }
+      re[N * j + i] = sr;
+      im[N * j + i] = si;
+    };
     for (int j = 0; j < N; ++j) {
       for (int i = 0; i < j; ++i) {
-        V sr = re[N * j + i], si = im[N * j + i];
-        for (int k = 0; k < i; ++k) {
-          V pr, pi;
-          mul(re[N * k + i], im[N * k + i], vf[k], pr, pi);
-          sr = sr - pr;
-          si = si - pi;
-        }
-        re[N * j + i] = sr;
-        im[N * j + i] = si;
+        V sr, si;
+        reduce(i, j, i, sr, si);
         vf[i] = fac(sr, si);
       }
       V big = zero, pivmod = zero;
       I imax = splat_i(j);
       for (int i = j; i < N; ++i) {
-        V sr = re[N * j + i], si = im[N * j + i];
-        for (int k = 0; k < j; ++k) {
-          V pr, pi;
-          mul(re[N * k + i], im[N * k + i], vf[k], pr, pi);
-          sr = sr - pr;
-          si = si - pi;
-        }
-        re[N * j + i] = sr;
-        im[N * j + i] = si;
+        V sr, si;
+        reduce(i, j, j, sr, si);
         const V mod = T::sqrt(sr * sr + si * si);
         if (i == j) pivmod = mod;
         const V dum = vv[i] * mod;
