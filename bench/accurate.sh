@@ -7,8 +7,8 @@
 # Inputs: the fault-sum input bench/faultsum.inp (the example's model, 15 source depths
 # 0.5..14.5 km, 41 distances 0..120 km, 61 samples over 1825 days, accuracy 0.05; `reduced`,
 # the default, asks for 3 source depths from 0.5 to 14.5 km, which the source grid rule moves to
-# 3.5, 10.5 and 17.5 km, to keep the run short; `full` takes about 30 s in the default and
-# 65 s in the accurate mode), and three geometries on the same model, each at
+# 3.5, 10.5 and 17.5 km, to keep the run short; `full` takes about 25-30 s in the default and
+# 50-65 s in the accurate mode, one thread), and three geometries on the same model, each at
 # accuracy 0.05 and 1e-3, 11 distances 0..50 km, 21 samples:
 #   shallow:   source 0.5 km, receiver at the surface (distance 0 included);
 #   at-source: receiver 10 km deep at the source depth 10 km;
