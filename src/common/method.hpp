@@ -49,10 +49,10 @@ struct Method {
   // time, with the spectral tail in closed form, in place of the FFT, the rectangle rule and
   // linear resampling (spectra/time_transform.hpp).
   bool exact_transform;
-  // Wavenumber integration: the large-wavenumber asymptote of the kernels, exp(-k|dz|) (c0 +
-  // c1/k) per kernel entry, fitted to the kernels at three large wavenumbers, is subtracted
-  // from every sample and its exact Hankel transforms are added to the sums in closed form
-  // (wavenumber/asymptote.hpp). Where the receiver lies at or near the source depth, or near
+  // Wavenumber integration: the large-wavenumber asymptote of the kernels, exp(-k|dz|) (d k +
+  // c0 + c1/k + c2/k^2) per kernel entry, fitted to the kernels at four large wavenumbers, is
+  // subtracted from every sample and its exact Hankel transforms are added to the sums in
+  // closed form (wavenumber/asymptote.hpp). Where the receiver lies at or near the source depth, or near
   // the surface above a shallow source, that asymptote is what keeps the kernels from decaying
   // (the gravity and potential terms of the source, the source's own jump): without it the
   // integration runs until the shrunk taper ends it.

@@ -41,7 +41,8 @@ double asymptote_k1(const Sublayers& sub, double zrec, double zs, double kwork) 
 
 void fit_asymptote(double k1, const Kern (&y)[4], KernelAsymptote& a) {
   // x P(x) = d + c0 x + c1 x^2 + c2 x^3 with x = 1/k through x = 8h, 4h, 2h, h (h = 1/(8 k1)):
-  // the inverse of the Vandermonde matrix of the nodes 8, 4, 2, 1 gives d, c0 h, c1 h^2.
+  // the inverse of the Vandermonde matrix of the nodes 8, 4, 2, 1 gives d, c0 h, c1 h^2 (rows
+  // V) and c2 h^3 (row V3).
   static constexpr double V[3][4] = {{-1.0 / 21, 2.0 / 3, -8.0 / 3, 64.0 / 21},
                                      {1.0 / 12, -13.0 / 12, 11.0 / 3, -8.0 / 3},
                                      {-1.0 / 24, 11.0 / 24, -13.0 / 12, 2.0 / 3}};
@@ -58,7 +59,8 @@ void fit_asymptote(double k1, const Kern (&y)[4], KernelAsymptote& a) {
     cplx xp[4];
     for (int j = 0; j < 4; ++j) xp[j] = (xs[j] * e[j]) * y[j][i];
     cplx r[3];
-    for (int n = 0; n < 3; ++n) r[n] = V[n][0] * xp[0] + V[n][1] * xp[1] + V[n][2] * xp[2] + V[n][3] * xp[3];
+    for (int n = 0; n < 3; ++n)
+      r[n] = V[n][0] * xp[0] + V[n][1] * xp[1] + V[n][2] * xp[2] + V[n][3] * xp[3];
     a.d[i] = r[0];
     a.c0[i] = r[1] / h;
     a.c1[i] = r[2] / (h * h);
@@ -151,11 +153,11 @@ void asymptote_c2_transforms(double r, double z, double b, double a, double (&G)
 
 namespace {
 
-// Sets (add = false) or adds to the sums of distance ir the transforms of the asymptote, with
-// coef(term, i) the coefficient of term 0..2 of kernel entry i and L[term][nu + 1][e] the
-// transform of that term against k^e J_nu (k^e times the weight k of every sample).
+// Sets the sums of distance ir to the transforms of the asymptote, with coef(term, i) the
+// coefficient of term 0..3 of kernel entry i and L[term][nu + 1][e] the transform of that term
+// against k^e J_nu (k^e times the weight k of every sample).
 template <class Coef>
-void set_sums(WvintWorkspace& ws, int ir, const double (&L)[4][5][2], Coef&& coef, bool add) {
+void set_sums(WvintWorkspace& ws, int ir, const double (&L)[4][5][2], Coef&& coef) {
   cplx* s = &ws.wnsum[WvintWorkspace::idx(ir, 0, 0)];
   for (int t = 0; t < NSRC; ++t, s += WvintWorkspace::NSUM) {
     const int m = SRCORDER[t];
@@ -186,15 +188,15 @@ void set_sums(WvintWorkspace& ws, int ir, const double (&L)[4][5][2], Coef&& coe
                         -c * (M(6, m - 1, 1) + M(6, m + 1, 1)) / 2.0};
     for (int n = 0; n < 15; ++n) {
       if (n == 5) continue;
-      s[n] = add ? s[n] + v[n] : v[n];
+      s[n] = v[n];
     }
   }
 }
 
-// Axis sums (weight k^2, the limits k/2 of J_{m-1}(kr)/r and J_{m+1}(kr)/r) from A(i), the
-// integral of kernel entry i of type t times k^2.
+// Sets the axis sums (weight k^2, the limits k/2 of J_{m-1}(kr)/r and J_{m+1}(kr)/r) from
+// A(t, i), the integral of kernel entry i of type t times k^2.
 template <class Integral>
-void set_axis(WvintWorkspace& ws, Integral&& A, bool add) {
+void set_axis(WvintWorkspace& ws, Integral&& A) {
   for (int t = 0; t < NSRC; ++t) {
     const double c = SRCSIGN[t];
     const cplx P = (A(t, 2) + c * A(t, 4)) / 2.0, Q = (A(t, 2) - c * A(t, 4)) / 2.0;
@@ -205,9 +207,8 @@ void set_axis(WvintWorkspace& ws, Integral&& A, bool add) {
       p = -0.5;
       q = 0.5;
     }
-    const cplx v0 = p * P - q * Q, v1 = -c * (p * P + q * Q);
-    ws.axsum0[t] = add ? ws.axsum0[t] + v0 : v0;
-    ws.axsum1[t] = add ? ws.axsum1[t] + v1 : v1;
+    ws.axsum0[t] = p * P - q * Q;
+    ws.axsum1[t] = -c * (p * P + q * Q);
   }
 }
 
@@ -235,7 +236,7 @@ void asymptote_sums(const SpectralContext& ctx, const KernelAsymptote& a, int ir
         T[2][nu][e] = L[nu][e];
         T[3][nu][e] = G[nu][e];
       }
-    set_sums(ws, ir, T, coef, false);
+    set_sums(ws, ir, T, coef);
   }
   if (axis) {
     const double ta = ctx.geo.taper(ir1, ctx.method);
@@ -247,8 +248,7 @@ void asymptote_sums(const SpectralContext& ctx, const KernelAsymptote& a, int ir
         [&](int t, int i) {
           const int j = 8 * t + i;
           return a.d[j] * L[1][3] + a.c0[j] * L[1][2] + a.c1[j] * L[1][1] + a.c2[j] * G[1][1];
-        },
-        false);
+        });
   }
 }
 

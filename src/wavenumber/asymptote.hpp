@@ -29,8 +29,8 @@
 // the tapered ones, int k^mu exp(-(a k)^2/2) dk, are added, so that the value there is the
 // tapered one as without the subtraction (for the c2 term by quadrature).
 //
-// The identity holds whatever c0 and c1 are; their quality only decides how fast the remainder
-// decays. They are fitted per kernel entry to y exp(k z) at k1, 2 k1, 4 k1 and 8 k1 by
+// The identity holds whatever d, c0, c1 and c2 are; their quality only decides how fast the
+// remainder decays. They are fitted per kernel entry to y exp(k z) at k1, 2 k1, 4 k1 and 8 k1 by
 // d k + c0 + c1/k + c2/k^2.
 #include <array>
 #include <cmath>
@@ -56,11 +56,11 @@ struct KernelAsymptote {
   }
 };
 
-// Lowest of the four fitting wavenumbers: past 20/delta, delta the shortest extra path
+// Lowest of the four fitting wavenumbers: past 12/delta, delta the shortest extra path
 // length through an interface that lies not between the source and the receiver (the surface
-// or a change of model layer), and past 8 kwork (kwork: the wavenumbers that carry the field).
-// Returns 0 where no fit is useful: the kernels at k1 would already be below exp(-25) of
-// their asymptotic level, i.e. they decay by themselves before.
+// or a change of model layer), and past 8 kwork (kwork: the wavenumbers that carry the field),
+// but not past 1.5/z, quantized to powers of 2^(1/4). Returns 0 where no fit is useful
+// (12/delta > 1.5/z: the kernels decay by themselves before the interfaces fade).
 double asymptote_k1(const Sublayers& sub, double zrec, double zs, double kwork);
 
 // d, c0, c1, c2 from the kernels y[j] at 2^j k1, j = 0..3.

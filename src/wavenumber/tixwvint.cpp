@@ -23,7 +23,8 @@ void tixwvint(SpectralContext& ctx, RunMode mode, int slot, int ir1, int ir2, cp
       if (k1 > 0) {
         Kern y[4];
         Diagnostics quiet{&ws.quiet};
-        for (int j = 0; j < 4; ++j) tixkern(in, ws.kws, quiet, k1 * static_cast<double>(1 << j), la, mu, y[j]);
+        for (int j = 0; j < 4; ++j)
+          tixkern(in, ws.kws, quiet, k1 * static_cast<double>(1 << j), la, mu, y[j]);
         ws.asym.z = std::abs(ctx.geo.zrec - ctx.geo.zs);
         fit_asymptote(k1, y, ws.asym);
         ws.asym.on = true;
