@@ -200,13 +200,8 @@ void set_axis(WvintWorkspace& ws, Integral&& A) {
   for (int t = 0; t < NSRC; ++t) {
     const double c = SRCSIGN[t];
     const cplx P = (A(t, 2) + c * A(t, 4)) / 2.0, Q = (A(t, 2) - c * A(t, 4)) / 2.0;
-    double p = 0, q = 0;
-    if (SRCORDER[t] == 2) {
-      p = 0.5;
-    } else if (SRCORDER[t] == 0) {
-      p = -0.5;
-      q = 0.5;
-    }
+    double p, q;
+    axis_weights(SRCORDER[t], 1.0, p, q);
     ws.axsum0[t] = p * P - q * Q;
     ws.axsum1[t] = -c * (p * P + q * Q);
   }

@@ -195,18 +195,12 @@ long wvint_integrate(const SpectralContext& ctx, WvintWorkspace& ws, int ir1, in
     }
 
     if (axis) {
-      // r -> 0 limits of Ur/r and Ut/r (J_{m-1}(kr)/r, J_{m+1}(kr)/r -> k/2 where they do
-      // not vanish).
+      // r -> 0 limits of Ur/r and Ut/r (axis_weights).
       const double a = geo.taper(ir1, method);
       const double b = k * k * w * std::exp(-(a * k) * (a * k) / 2);
       for (int t = 0; t < NSRC; ++t) {
-        double p = 0, q = 0;
-        if (SRCORDER[t] == 2) {
-          p = b / 2;
-        } else if (SRCORDER[t] == 0) {
-          p = -b / 2;
-          q = b / 2;
-        }
+        double p, q;
+        axis_weights(SRCORDER[t], b, p, q);
         ws.axsum0[t] += p * tt[t].p - q * tt[t].q;
         ws.axsum1[t] -= tt[t].c * (p * tt[t].p + q * tt[t].q);
       }
