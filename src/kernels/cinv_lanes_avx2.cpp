@@ -18,6 +18,33 @@ struct Avx2 {
   static constexpr int W = 4;
   static V sqrt(V x) { return (V)_mm256_sqrt_pd((__m256d)x); }
   static bool any(I m) { return _mm256_movemask_pd((__m256d)m) != 0; }
+  // The 36 entries of four matrices ((re, im) pairs, column-major) to lanes, two entries at a
+  // time: the 4x4 blocks (re, im, re', im') of the four matrices transposed.
+  static void to_lanes(double* const* m, V* re, V* im) {
+    for (int e = 0; e < 36; e += 2) {
+      const __m256d a0 = _mm256_loadu_pd(m[0] + 2 * e), a1 = _mm256_loadu_pd(m[1] + 2 * e);
+      const __m256d a2 = _mm256_loadu_pd(m[2] + 2 * e), a3 = _mm256_loadu_pd(m[3] + 2 * e);
+      const __m256d t0 = _mm256_unpacklo_pd(a0, a1), t1 = _mm256_unpackhi_pd(a0, a1);
+      const __m256d t2 = _mm256_unpacklo_pd(a2, a3), t3 = _mm256_unpackhi_pd(a2, a3);
+      re[e] = (V)_mm256_permute2f128_pd(t0, t2, 0x20);
+      re[e + 1] = (V)_mm256_permute2f128_pd(t0, t2, 0x31);
+      im[e] = (V)_mm256_permute2f128_pd(t1, t3, 0x20);
+      im[e + 1] = (V)_mm256_permute2f128_pd(t1, t3, 0x31);
+    }
+  }
+  // The reverse: lane l of (re, im) to matrix l.
+  static void from_lanes(const V* re, const V* im, double* const* m) {
+    for (int e = 0; e < 36; e += 2) {
+      const __m256d u0 = _mm256_unpacklo_pd((__m256d)re[e], (__m256d)im[e]);
+      const __m256d u1 = _mm256_unpackhi_pd((__m256d)re[e], (__m256d)im[e]);
+      const __m256d u2 = _mm256_unpacklo_pd((__m256d)re[e + 1], (__m256d)im[e + 1]);
+      const __m256d u3 = _mm256_unpackhi_pd((__m256d)re[e + 1], (__m256d)im[e + 1]);
+      _mm256_storeu_pd(m[0] + 2 * e, _mm256_permute2f128_pd(u0, u2, 0x20));
+      _mm256_storeu_pd(m[1] + 2 * e, _mm256_permute2f128_pd(u1, u3, 0x20));
+      _mm256_storeu_pd(m[2] + 2 * e, _mm256_permute2f128_pd(u0, u2, 0x31));
+      _mm256_storeu_pd(m[3] + 2 * e, _mm256_permute2f128_pd(u1, u3, 0x31));
+    }
+  }
 };
 
 }  // namespace

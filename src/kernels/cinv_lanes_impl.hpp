@@ -273,21 +273,33 @@ struct CinvLanes {
         }
       }
       V re[N * N], im[N * N], xr[N * N], xi[N * N];
-      for (int e = 0; e < N * N; ++e) {
-        for (int l = 0; l < W; ++l) {
-          re[e][l] = mat[l][2 * e];
-          im[e][l] = mat[l][2 * e + 1];
+      // (re, im) pairs of W matrices to lanes and back: by the instruction set's own
+      // transposition where it has one, else value by value (moves only, no arithmetic).
+      if constexpr (requires { T::to_lanes(mat, re, im); }) {
+        T::to_lanes(mat, re, im);
+      } else {
+        for (int e = 0; e < N * N; ++e) {
+          for (int l = 0; l < W; ++l) {
+            re[e][l] = mat[l][2 * e];
+            im[e][l] = mat[l][2 * e + 1];
+          }
         }
       }
       const I good = invert(re, im, xr, xi);
+      if constexpr (requires { T::from_lanes(xr, xi, mat); }) {
+        T::from_lanes(xr, xi, mat);  // idle lanes write to pad
+      } else {
+        for (int l = 0; l < W && s + l < count; ++l)
+          if (good[l] != 0)
+            for (int e = 0; e < N * N; ++e) {
+              mat[l][2 * e] = xr[e][l];
+              mat[l][2 * e + 1] = xi[e][l];
+            }
+      }
       for (int l = 0; l < W && s + l < count; ++l) {
         double* out = mat[l];
         if (good[l] != 0) {
           ok[s + l] = 1;
-          for (int e = 0; e < N * N; ++e) {
-            out[2 * e] = xr[e][l];
-            out[2 * e + 1] = xi[e][l];
-          }
         } else {
           ok[s + l] = 0;
           for (int e = 0; e < 2 * N * N; ++e) out[e] = 0.0;

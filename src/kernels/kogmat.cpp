@@ -3,6 +3,7 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "common/messages.hpp"
@@ -130,6 +131,13 @@ inline void conditioned_potential(Mat6& e, const LayerModes& lm, double z) {
 
 }  // namespace
 
+#ifdef TIRAX_AVX2_LANES
+void modes_avx2(const double* s, double* p, double* den, const double* kd, double* dp13,
+                double* dp42);  // modes_avx2.cpp
+void mode_columns_avx2(const double* p, const double* dp13, const double* dp42, const double* f,
+                       bool divided, double* e);  // modes_avx2.cpp
+#endif
+
 namespace {
 
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -138,8 +146,9 @@ bool same_bits(const cplx& a, const cplx& b) { return std::memcmp(&a, &b, sizeof
 }  // namespace
 
 void kogmodes(LayerModes& lm, double k, cplx la, cplx mu, double rho, double gfactor,
-              bool nogravity, bool conditioned, BuoyancyConst* held) {
+              bool nogravity, bool conditioned, BuoyancyConst* held, LaneSet lanes) {
   lm.k = k;
+  lm.lanes = lanes;
   lm.la = la;
   lm.mu = mu;
   lm.rho = rho;
@@ -152,8 +161,8 @@ void kogmodes(LayerModes& lm, double k, cplx la, cplx mu, double rho, double gfa
   const double rg = rho * g;
   const double k2 = k * k;
   // q = gamma^2 - k^2 solves q^2 - 2X q + (2/3) k^2 X = 0
-  BuoyancyConst local;
-  BuoyancyConst& b = held ? *held : local;
+  std::optional<BuoyancyConst> local;  // formed only without a held one
+  BuoyancyConst& b = held ? *held : local.emplace();
   if (!b.valid || !same_bits(b.la, la) || !same_bits(b.mu, mu) || !same_bits(b.rho, rho) ||
       !same_bits(b.gfactor, gfactor)) {
     b.M = la + 2.0 * mu;
@@ -175,11 +184,42 @@ void kogmodes(LayerModes& lm, double k, cplx la, cplx mu, double rho, double gfa
   const cplx g2 = std::sqrt(k2 + q2);
   lm.q1 = q1;
   lm.q2 = q2;
-  // exp(+-(gamma - k) z) = exp(q z/den) without forming gamma - k
-  lm.den = {CDivisor(k + g1), CDivisor(-g1 - k), CDivisor(k + g2), CDivisor(-g2 - k)};
   const double c = rg * k;
   const cplx mk2 = M * k2;
   const CDivisor mk2_div(mk2);
+  // gamma1 and gamma2 lie close together: columns 2 and 3 become divided differences.
+  const bool divided = !(cmod(s) >= k);
+#ifdef TIRAX_AVX2_LANES
+  if (lanes == LaneSet::avx2) {
+    // The four modes side by side (modes_avx2.cpp), the same operations as below.
+    const double in[23] = {k,        k2,      c,       gp4,     M.real(),  M.imag(),
+                           L.real(), L.imag(), la.real(), la.imag(), mu.real(), mu.imag(),
+                           g1.real(), g1.imag(), g2.real(), g2.imag(), q1.real(), q1.imag(),
+                           q2.real(), q2.imag(), mk2_div.im_larger ? 1.0 : 0.0, mk2_div.ratio,
+                           mk2_div.denom};
+    cplx kd;
+    if (divided) {
+      lm.divided = true;
+      lm.delta = (q1 - q2) / (g1 + g2);
+      lm.delta_div = CDivisor(lm.delta);
+      kd = cdiv(cplx(k, 0.0), lm.delta_div);
+    }
+    double den[12];
+    modes_avx2(in, reinterpret_cast<double*>(lm.p.data()), den,
+               divided ? reinterpret_cast<const double*>(&kd) : nullptr,
+               reinterpret_cast<double*>(lm.dp13.data()),
+               reinterpret_cast<double*>(lm.dp42.data()));
+    for (int m = 0; m < 4; ++m) {
+      lm.den[m].im_larger = den[3 * m] != 0.0;
+      lm.den[m].ratio = den[3 * m + 1];
+      lm.den[m].denom = den[3 * m + 2];
+    }
+    if (divided && conditioned) conditioned_modes(lm, g1, g2, M, L, c, gp4);
+    return;
+  }
+#endif
+  // exp(+-(gamma - k) z) = exp(q z/den) without forming gamma - k
+  lm.den = {CDivisor(k + g1), CDivisor(-g1 - k), CDivisor(k + g2), CDivisor(-g2 - k)};
   // mode vector p(gamma, q) in the order U, sigma, V, tau, Phi, Q
   auto mode = [&](const cplx& gam, const cplx& q, std::array<cplx, 6>& p) {
     const cplx u = cdiv(q * (k2 * L - mu * q), mk2_div);
@@ -195,8 +235,7 @@ void kogmodes(LayerModes& lm, double k, cplx la, cplx mu, double rho, double gfa
   mode(-g1, q1, lm.p[1]);
   mode(g2, q2, lm.p[2]);
   mode(-g2, q2, lm.p[3]);
-  if (!(cmod(s) >= k)) {
-    // gamma1 and gamma2 lie close together: columns 2 and 3 become divided differences.
+  if (divided) {
     lm.divided = true;
     lm.delta = (q1 - q2) / (g1 + g2);  // gamma1 - gamma2 without cancellation
     lm.delta_div = CDivisor(lm.delta);
@@ -232,13 +271,28 @@ void kogmat(Mat6& e, const LayerModes& lm, double z) {
     const cplx e1 = cexp_lib(cdiv(lm.q1 * z, lm.den[0]));
     const cplx e2 = cexp_lib(cdiv(lm.q1 * z, lm.den[1]));
     const cplx e3 = cexp_lib(cdiv(lm.q2 * z, lm.den[2]));
-    for (int r = 0; r < 6; ++r) {
-      e[r] = p1[r] * e1;
-      e[6 + r] = p2[r] * e2;
+#ifdef TIRAX_AVX2_LANES
+    const bool avx2 = lm.lanes == LaneSet::avx2;
+#else
+    const bool avx2 = false;
+#endif
+    if (!avx2) {
+      for (int r = 0; r < 6; ++r) {
+        e[r] = p1[r] * e1;
+        e[6 + r] = p2[r] * e2;
+      }
     }
     if (!lm.divided) {
       const cplx e4 = cexp_lib(cdiv(lm.q2 * z, lm.den[3]));
-      for (int r = 0; r < 6; ++r) {
+#ifdef TIRAX_AVX2_LANES
+      if (avx2) {
+        const cplx f[4] = {e1, e2, e3, e4};
+        mode_columns_avx2(reinterpret_cast<const double*>(lm.p.data()), nullptr, nullptr,
+                          reinterpret_cast<const double*>(f), false,
+                          reinterpret_cast<double*>(e.data()));
+      }
+#endif
+      for (int r = 0; r < 6 && !avx2; ++r) {
         e[12 + r] = p3[r] * e3;
         e[18 + r] = p4[r] * e4;
       }
@@ -266,7 +320,17 @@ void kogmat(Mat6& e, const LayerModes& lm, double z) {
         d3 = cdiv(k * (e1 - e3), lm.delta_div);
         d4 = cdiv(k * (e4 - e2), lm.delta_div);
       }
-      for (int r = 0; r < 6; ++r) {
+#ifdef TIRAX_AVX2_LANES
+      if (avx2) {
+        const cplx f[5] = {e1, e2, e3, d3, d4};
+        mode_columns_avx2(reinterpret_cast<const double*>(lm.p.data()),
+                          reinterpret_cast<const double*>(lm.dp13.data()),
+                          reinterpret_cast<const double*>(lm.dp42.data()),
+                          reinterpret_cast<const double*>(f), true,
+                          reinterpret_cast<double*>(e.data()));
+      }
+#endif
+      for (int r = 0; r < 6 && !avx2; ++r) {
         e[12 + r] = lm.dp13[r] * e3 + p1[r] * d3;
         e[18 + r] = lm.dp42[r] * e2 + p4[r] * d4;
       }

@@ -31,6 +31,8 @@ struct LayerModes {
   double k = 0.0, rho = 0.0;
   cplx la, mu;
   bool nogravity = true;
+  // How the four modes and the columns of E are formed (the same bits with every set).
+  LaneSet lanes = LaneSet::scalar;
   // Buoyancy only. Mechanical modes m = 1..4 (index 0..3) with (gamma, q) = (g1, q1), (-g1, q1),
   // (g2, q2), (-g2, q2); den[m] = k + gamma for the growing and -gamma - k for the decaying modes
   // (prepared as divisors), so that exp(q z/den) = exp(+-(gamma - k) z). p[m] = mode vector
@@ -59,9 +61,12 @@ struct LayerModes {
 
 // Fills lm for the layer (la, mu, rho) at wavenumber k > 0; gfactor scales g0 in every buoyancy
 // term, nogravity drops them.
-// held, if given, keeps the wavenumber-free part for the next call with the same layer.
+// held, if given, keeps the wavenumber-free part for the next call with the same layer; lanes
+// (kept in lm for kogmat) says whether the four modes run side by side (LaneSet::avx2, where
+// available) or one after the other.
 void kogmodes(LayerModes& lm, double k, cplx la, cplx mu, double rho, double gfactor,
-              bool nogravity, bool conditioned = false, BuoyancyConst* held = nullptr);
+              bool nogravity, bool conditioned = false, BuoyancyConst* held = nullptr,
+              LaneSet lanes = LaneSet::scalar);
 
 // E at the local depth z of the layer described by lm.
 void kogmat(Mat6& e, const LayerModes& lm, double z);

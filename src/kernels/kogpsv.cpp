@@ -269,7 +269,7 @@ void kogpsv(const KernelInput& in, KernelWorkspace& ws, Diagnostics& diag, doubl
     const int l = sub.lsub[i];
     if (l != lm_layer) {
       kogmodes(lm, k, in.mod.la_c[l], in.mod.mu_c[l], model.rho[l], in.gfactor, ws.nogravity,
-               in.conditioned_buoyancy, &ws.buoy[l]);
+               in.conditioned_buoyancy, &ws.buoy[l], ws.lanes);
       lm_layer = l;
       e_last = nullptr;
     }

@@ -198,6 +198,49 @@ TEST(CinvLanes, InvertsTheLayerMatrices) {
   }
 }
 
+// The four buoyancy modes side by side and the columns of E formed from them give the bits of
+// the scalar modes and matrix: moduli real and complex (with signed zeros), gravity weak and
+// strong, wavenumbers on both sides of the divided differences, in both bases, at depths 0, in
+// and beyond the range where exp(+-(gamma - k) z) is formed by its series.
+TEST(CinvLanes, LayerModesAndMatricesAreTheBitsOfTheScalarCode) {
+  if (!lane_set_available(LaneSet::avx2)) GTEST_SKIP() << "no AVX2 on this machine";
+  const cplx moduli[][2] = {{cplx(3.0e10, 0.0), cplx(2.5e10, 0.0)},
+                            {cplx(3.0e10, 1.0e8), cplx(2.5e10, -3.0e8)},
+                            {cplx(4.0e9, -0.0), cplx(1.0e3, 2.0e9)},
+                            {cplx(-1.0e9, 5.0e9), cplx(7.0e10, -0.0)}};
+  int divided = 0, plain = 0;
+  for (const auto& m : moduli)
+    for (double gfactor : {1.0e-6, 1.0, 40.0})
+      for (bool conditioned : {false, true})
+        for (double k = 1.0e-9; k < 1.0e-1; k *= 1.37) {
+          LayerModes one, four;
+          kogmodes(one, k, m[0], m[1], 3300.0, gfactor, false, conditioned, nullptr,
+                   LaneSet::scalar);
+          kogmodes(four, k, m[0], m[1], 3300.0, gfactor, false, conditioned, nullptr,
+                   LaneSet::avx2);
+          ASSERT_EQ(one.divided, four.divided);
+          (one.divided ? divided : plain) += 1;
+          ASSERT_EQ(std::memcmp(&one.p, &four.p, sizeof one.p), 0) << k;
+          for (int d = 0; d < 4; ++d) {
+            ASSERT_EQ(one.den[d].im_larger, four.den[d].im_larger);
+            ASSERT_EQ(std::memcmp(&one.den[d].ratio, &four.den[d].ratio, sizeof(double)), 0);
+            ASSERT_EQ(std::memcmp(&one.den[d].denom, &four.den[d].denom, sizeof(double)), 0);
+          }
+          if (one.divided) {
+            ASSERT_EQ(std::memcmp(&one.dp13, &four.dp13, sizeof one.dp13), 0) << k;
+            ASSERT_EQ(std::memcmp(&one.dp42, &four.dp42, sizeof one.dp42), 0) << k;
+          }
+          for (double z : {0.0, 1.0, 800.0, 3.0e4, -2.0e3}) {
+            Mat6 a, b;
+            kogmat(a, one, z);
+            kogmat(b, four, z);
+            ASSERT_TRUE(same_bits(a, b)) << "k " << k << ", z " << z << ", g " << gfactor;
+          }
+        }
+  EXPECT_GT(divided, 50);
+  EXPECT_GT(plain, 50);
+}
+
 TEST(CinvLanes, KernelsAreTheBitsOfTheScalarEvaluation) {
   const LayerSpec el1{4000.0, 5200.0, 3000.0, 2600.0}, el2{6000.0, 6400.0, 3700.0, 2900.0};
   const LayerSpec burgers{5000.0, 6000.0, 3450.0, 2800.0, 5.0e17, 2.0e18, 0.4};
