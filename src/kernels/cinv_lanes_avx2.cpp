@@ -18,6 +18,8 @@ struct Avx2 {
   static constexpr int W = 4;
   static V sqrt(V x) { return (V)_mm256_sqrt_pd((__m256d)x); }
   static bool any(I m) { return _mm256_movemask_pd((__m256d)m) != 0; }
+  static V set1(double x) { return (V)_mm256_set1_pd(x); }
+  static I set1_i(long x) { return (I)_mm256_set1_epi64x(x); }
   // The 36 entries of four matrices ((re, im) pairs, column-major) to lanes, two entries at a
   // time: the 4x4 blocks (re, im, re', im') of the four matrices transposed.
   static void to_lanes(double* const* m, V* re, V* im) {

@@ -30,15 +30,24 @@ struct CinvLanes {
   static constexpr int W = T::W;
   static constexpr int N = 6;
 
+  // x in every lane: by the instruction set's broadcast where it has one.
   static V splat(double x) {
-    V v;
-    for (int l = 0; l < W; ++l) v[l] = x;
-    return v;
+    if constexpr (requires { T::set1(x); }) {
+      return T::set1(x);
+    } else {
+      V v;
+      for (int l = 0; l < W; ++l) v[l] = x;
+      return v;
+    }
   }
   static I splat_i(long x) {
-    I v;
-    for (int l = 0; l < W; ++l) v[l] = x;
-    return v;
+    if constexpr (requires { T::set1_i(x); }) {
+      return T::set1_i(x);
+    } else {
+      I v;
+      for (int l = 0; l < W; ++l) v[l] = x;
+      return v;
+    }
   }
   static V vabs(V x) { return (V)((I)x & splat_i(0x7fffffffffffffffL)); }
 
@@ -261,17 +270,13 @@ struct CinvLanes {
   // it fails, and then m[s] becomes the identity.
   static void run(double* const* m, int* ok, int count) {
     double pad[2 * N * N];  // idle lanes of the last group invert the identity
+    if (count % W != 0) {
+      for (int e = 0; e < 2 * N * N; ++e) pad[e] = 0.0;
+      for (int d = 0; d < N; ++d) pad[2 * (N + 1) * d] = 1.0;
+    }
     for (int s = 0; s < count; s += W) {
       double* mat[W];
-      for (int l = 0; l < W; ++l) {
-        if (s + l < count) {
-          mat[l] = m[s + l];
-        } else {
-          for (int e = 0; e < 2 * N * N; ++e) pad[e] = 0.0;
-          for (int d = 0; d < N; ++d) pad[2 * (N + 1) * d] = 1.0;
-          mat[l] = pad;
-        }
-      }
+      for (int l = 0; l < W; ++l) mat[l] = s + l < count ? m[s + l] : pad;
       V re[N * N], im[N * N], xr[N * N], xi[N * N];
       // (re, im) pairs of W matrices to lanes and back: by the instruction set's own
       // transposition where it has one, else value by value (moves only, no arithmetic).

@@ -53,6 +53,8 @@ void cinv3_pairs(const double* s, double* si) { cinv3_on_pairs(s, si); }
 #ifdef TIRAX_AVX2_LANES
 void prop_step_avx2(const double* a, const double* b, double* y, double* yr, double eps, int grow,
                     bool rescale_yr);  // prop_step_avx2.cpp
+void receiver_values_avx2(const double* yrup, const double* yrlo, const double* x, int side,
+                          double* out);  // prop_step_avx2.cpp
 #endif
 
 namespace {
@@ -194,6 +196,23 @@ cplx receiver_value(const Mat63& yrup, const Mat63& yrlo, const cplx* xj, int r,
   return (side(yrup, xj) + side(yrlo, xj + 3)) / 2.0;
 }
 
+void receiver_values(const Mat63& yrup, const Mat63& yrlo, const cplx* x, int lrec, int lsrc,
+                     cplx* out, LaneSet lanes) {
+#ifdef TIRAX_AVX2_LANES
+  if (lanes == LaneSet::avx2) {
+    receiver_values_avx2(reinterpret_cast<const double*>(yrup.data()),
+                         reinterpret_cast<const double*>(yrlo.data()),
+                         reinterpret_cast<const double*>(x),
+                         lrec < lsrc ? 0 : lrec > lsrc ? 1 : 2, reinterpret_cast<double*>(out));
+    return;
+  }
+#else
+  (void)lanes;
+#endif
+  for (int j = 0; j < NSRC; ++j)
+    for (int r = 0; r < 6; ++r) out[6 * j + r] = receiver_value(yrup, yrlo, x + 6 * j, r, lrec, lsrc);
+}
+
 void kogprop(const std::array<Mat6, NSUBMAX>& pa, const std::array<Mat6, NSUBMAX>& pb, int a,
              int b, Mat63& y, Mat63& yr, double k, const Sublayers& sub, LaneSet lanes) {
   if (a < b) {
@@ -246,7 +265,6 @@ void kogpsv(const KernelInput& in, KernelWorkspace& ws, Diagnostics& diag, doubl
   Mat6* to_invert[NSUBMAX];
   int ninv = 0;
   bool test_halfspace = false;  // the half-space matrix (in psv_b[nsub-1]) to be tested
-  Mat6 e_bot;                    // E at the bottom of the current sublayer, for B below the source
   const Mat6* e_last = nullptr;  // E at the bottom of the previous sublayer (same model layer)
   double z_last = 0.0;
   for (int i = 0; i < nsub; ++i) {
@@ -287,26 +305,27 @@ void kogpsv(const KernelInput& in, KernelWorkspace& ws, Diagnostics& diag, doubl
     else if (e_last && z_last == zb)
       e_zb = e_last;
     else if (!above && !ws.nogravity) {
-      kogmat(e_bot, lm, zb);
-      e_zb = &e_bot;
+      // formed where it is inverted (after this loop): until then it is E at zb, also for the
+      // next sublayer
+      kogmat(ws.psv_b[i], lm, zb);
+      e_zb = &ws.psv_b[i];
     }
     if (i == nsub - 1) {
       // The inverse of the half-space matrix is never used (the lower solutions start at its
       // top). Its elimination still runs: a singular matrix warns as for every other sublayer.
       if (!ws.nogravity) {
-        if (!e_zb) {
-          kogmat(e_bot, lm, zb);
-          e_zb = &e_bot;
-        }
-        ws.psv_b[i] = *e_zb;
+        if (!e_zb)
+          kogmat(ws.psv_b[i], lm, zb);
+        else if (e_zb != &ws.psv_b[i])
+          ws.psv_b[i] = *e_zb;
         test_halfspace = true;
       }
     } else if (!ws.nogravity) {
       // kogmativ's E^-1, inverted below
-      if (e_zb)
-        ws.psv_b[i] = *e_zb;
-      else
+      if (!e_zb)
         kogmat(ws.psv_b[i], lm, zb);
+      else if (e_zb != &ws.psv_b[i])
+        ws.psv_b[i] = *e_zb;
       to_invert[ninv++] = &ws.psv_b[i];
     } else {
       kogmativ(ws.psv_b[i], lm, zb, diag, e_zb);
@@ -397,10 +416,10 @@ void kogpsv(const KernelInput& in, KernelWorkspace& ws, Diagnostics& diag, doubl
     return;
   }
 
+  cplx values[6 * NSRC];
+  receiver_values(yrup, yrlo, x, lrec, lsrc, values, ws.lanes);
   for (int j = 0; j < NSRC; ++j) {
-    for (int r = 0; r < 6; ++r) {
-      kern[8 * j + comp[r]] = receiver_value(yrup, yrlo, x + 6 * j, r, lrec, lsrc);
-    }
+    for (int r = 0; r < 6; ++r) kern[8 * j + comp[r]] = values[6 * j + r];
     if (lrec == 0) {
       // free surface: report the normal stress as 0 and the outward gravity k*Phi
       kern[8 * j + 1] = 0.0;

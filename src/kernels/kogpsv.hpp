@@ -34,6 +34,11 @@ bool solve_source_level(const Mat63& yup, const Mat63& ylo, cplx* x);
 // mean of the two one-sided limits.
 cplx receiver_value(const Mat63& yrup, const Mat63& yrlo, const cplx* xj, int r, int lrec,
                     int lsrc);
+// receiver_value of every row r = 0..5 and source type j (x: 6 x NSRC as for
+// solve_source_level) into out[6 j + r]; with lanes = LaneSet::avx2 (where available) two rows at
+// once: the same bits.
+void receiver_values(const Mat63& yrup, const Mat63& yrlo, const cplx* x, int lrec, int lsrc,
+                     cplx* out, LaneSet lanes = LaneSet::scalar);
 
 // Carries the three solutions y (6x3) from level a to level b (level i = top of sublayer i)
 // through the sublayer matrices pa (E) and pb (E^-1). In every sublayer the dominant modes are

@@ -69,10 +69,10 @@ void kogref(const Sublayers& sub, const Jumps& jumps, Diagnostics& diag, double 
     diag.warning(std::string(" ") + msg::WARN_KOGREF);
     return;
   }
+  cplx values[6 * NSRC];
+  receiver_values(yrup, yrlo, x, lrec, lsrc, values, lanes);
   for (int j = 0; j < NSRC; ++j)
-    for (int r = 0; r < 6; ++r) {
-      kernref[8 * j + r] = receiver_value(yrup, yrlo, x + 6 * j, r, lrec, lsrc);
-    }
+    for (int r = 0; r < 6; ++r) kernref[8 * j + r] = values[6 * j + r];
 }
 
 }  // namespace tirax

@@ -117,6 +117,34 @@ void prop_step_avx2(const double* a, const double* b, double* y, double* yr, dou
   }
 }
 
+// The receiver values of the four source types (kogpsv.cpp, receiver_values): column j of out
+// (6 rows) is the sum over c = 0..2 of column c of the snapshot times x[6 j + c] (side 0: upper,
+// yrup with x[6 j + 0..2]; side 1: lower, yrlo with x[6 j + 3..5]), or the mean of the two
+// (side 2): each sum from +0 in increasing c, the mean (upper + lower)/2, as the two-lane code.
+void receiver_values_avx2(const double* yrup, const double* yrlo, const double* x, int side,
+                          double* out) {
+  auto sum = [](const double* yr, const double* xj) {
+    Acc acc;
+    for (int c = 0; c < 3; ++c) acc.mac(yr + 12 * c, fac4(xj + 2 * c));
+    return acc;
+  };
+  const __m256d two = _mm256_set1_pd(2.0);
+  for (int j = 0; j < 4; ++j) {
+    const double* xj = x + 12 * j;
+    double* o = out + 12 * j;
+    if (side == 0) {
+      sum(yrup, xj).store(o);
+    } else if (side == 1) {
+      sum(yrlo, xj + 6).store(o);
+    } else {
+      const Acc up = sum(yrup, xj), lo = sum(yrlo, xj + 6);
+      _mm256_storeu_pd(o, _mm256_div_pd(_mm256_add_pd(up.s0, lo.s0), two));
+      _mm256_storeu_pd(o + 4, _mm256_div_pd(_mm256_add_pd(up.s1, lo.s1), two));
+      _mm256_storeu_pd(o + 8, _mm256_div_pd(_mm256_add_pd(up.s2, lo.s2), two));
+    }
+  }
+}
+
 }  // namespace tirax
 
 #endif  // __AVX2__
