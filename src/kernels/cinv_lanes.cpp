@@ -77,7 +77,7 @@ void cinv6_many(Mat6* const* m, bool* ok, int count, LaneSet set) {
       ei.fill(cplx(0.0, 0.0));
       for (int i = 0; i < 6; ++i) ei[7 * i] = 1.0;
       int flag = 0;
-      cdgemp(a.data(), ei.data(), 6, 6, 0.0, flag, set);
+      cdgemp(a.data(), ei.data(), 6, 6, 0.0, flag);
       ok[s] = flag != 0;
       if (!ok[s]) {
         ei.fill(cplx(0.0, 0.0));

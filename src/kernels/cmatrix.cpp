@@ -145,20 +145,8 @@ void cdgemp_n(cplx* a, cplx* b, int m, double eps, int& flag) {
 
 }  // namespace
 
-#ifdef TIRAX_AVX2_LANES
-int cdgemp6_avx2(double* a, double* b, int m);  // cdgemp_avx2.cpp
-#endif
-
-void cdgemp(cplx* a, cplx* b, int n, int m, double eps, int& flag, LaneSet lanes) {
+void cdgemp(cplx* a, cplx* b, int n, int m, double eps, int& flag) {
   assert(n >= 1 && n <= CDGEMP_NMAX);
-#ifdef TIRAX_AVX2_LANES
-  if (lanes == LaneSet::avx2 && n == 6 && eps == 0.0 && m % 2 == 0) {
-    flag = cdgemp6_avx2(reinterpret_cast<double*>(a), reinterpret_cast<double*>(b), m);
-    return;
-  }
-#else
-  (void)lanes;
-#endif
   switch (n) {
     case 1: cdgemp_n<1>(a, b, m, eps, flag); break;
     case 2: cdgemp_n<2>(a, b, m, eps, flag); break;

@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "common/types.hpp"
-#include "kernels/cinv_lanes.hpp"
 
 namespace tirax {
 
@@ -17,10 +16,8 @@ inline constexpr int CDGEMP_NMAX = 6;
 // partial pivoting. A (n x n) is destroyed; B (n x m) holds X on success. flag = 1 on
 // success, 0 when a row of A has no entry above eps or a pivot is not above eps; on failure
 // B is untouched and A partly decomposed. n <= CDGEMP_NMAX; with m = 0 only the decomposition
-// (and its singularity test) is made. With lanes = LaneSet::avx2 (where available), order 6,
-// eps = 0 and an even m, independent entries run two at a time: the same bits.
-void cdgemp(cplx* a, cplx* b, int n, int m, double eps, int& flag,
-            LaneSet lanes = LaneSet::scalar);
+// (and its singularity test) is made.
+void cdgemp(cplx* a, cplx* b, int n, int m, double eps, int& flag);
 
 // C (n x p) = A (n x m) * B (m x p). C is cleared first and must not overlap A or B.
 inline void cmatmul(const cplx* a, const cplx* b, int n, int m, int p, cplx* c) {

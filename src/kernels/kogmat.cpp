@@ -399,7 +399,7 @@ void kogmativ(Mat6& ei, const LayerModes& lm, double z, Diagnostics& diag, const
   ei.fill(cplx(0.0, 0.0));
   for (int i = 0; i < 6; ++i) ei[7 * i] = 1.0;
   int flag = 0;
-  cdgemp(a.data(), ei.data(), 6, 6, 0.0, flag, lm.lanes);
+  cdgemp(a.data(), ei.data(), 6, 6, 0.0, flag);
   if (flag == 0) {
     diag.warning(std::string(" ") + msg::WARN_KOGMATIV);
     // the propagation goes on with the identity

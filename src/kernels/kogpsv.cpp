@@ -171,14 +171,14 @@ void prop_step(const Mat6& a, const Mat6& b, Mat63& y, Mat63& yr, double eps, in
   }
 }
 
-bool solve_source_level(const Mat63& yup, const Mat63& ylo, cplx* x, LaneSet lanes) {
+bool solve_source_level(const Mat63& yup, const Mat63& ylo, cplx* x) {
   Mat6 a;  // [yup | -ylo], 6 x 6
   for (int i = 0; i < 18; ++i) {
     a[i] = yup[i];
     a[18 + i] = -ylo[i];
   }
   int flag = 0;
-  cdgemp(a.data(), x, 6, NSRC, 0.0, flag, lanes);
+  cdgemp(a.data(), x, 6, NSRC, 0.0, flag);
   return flag != 0;
 }
 
@@ -345,7 +345,7 @@ void kogpsv(const KernelInput& in, KernelWorkspace& ws, Diagnostics& diag, doubl
   }
   if (test_halfspace && !halfspace_in_lanes) {
     int flag = 0;
-    cdgemp(ws.psv_b[nsub - 1].data(), nullptr, 6, 0, 0.0, flag, ws.lanes);
+    cdgemp(ws.psv_b[nsub - 1].data(), nullptr, 6, 0, 0.0, flag);
     if (flag == 0) diag.warning(std::string(" ") + msg::WARN_KOGMATIV);
   }
 
@@ -411,7 +411,7 @@ void kogpsv(const KernelInput& in, KernelWorkspace& ws, Diagnostics& diag, doubl
   for (int j = 0; j < NSRC; ++j)
     for (int r = 0; r < 6; ++r)
       x[6 * j + r] = in.jumps.sjump0[8 * j + comp[r]] + k * in.jumps.sjump1[8 * j + comp[r]];
-  if (!solve_source_level(y, ylo, x, ws.lanes)) {
+  if (!solve_source_level(y, ylo, x)) {
     diag.warning(std::string(" ") + msg::WARN_KOGPSV);
     return;
   }

@@ -26,8 +26,7 @@ void prop_step(const Mat6& a, const Mat6& b, Mat63& y, Mat63& yr, double eps, in
 // Source level: the weights of the three upper and three lower solutions for every source type
 // from (upper solution) - (lower solution) = jump. x holds the four jump vectors (6 x NSRC,
 // column j = source type j) and receives the weights; false when the 6 x 6 system is singular.
-bool solve_source_level(const Mat63& yup, const Mat63& ylo, cplx* x,
-                        LaneSet lanes = LaneSet::scalar);
+bool solve_source_level(const Mat63& yup, const Mat63& ylo, cplx* x);
 
 // Receiver value of state row r for one source type: xj holds the weights of the three upper
 // (xj[0..2]) and three lower (xj[3..5]) solutions; the receiver snapshots yrup, yrlo carry them.

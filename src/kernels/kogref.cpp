@@ -65,7 +65,7 @@ void kogref(const Sublayers& sub, const Jumps& jumps, Diagnostics& diag, double 
   for (int j = 0; j < NSRC; ++j)
     for (int r = 0; r < 6; ++r)
       x[6 * j + r] = jumps.rjump0[8 * j + r] + k * jumps.rjump1[8 * j + r];
-  if (!solve_source_level(y, ylo, x, lanes)) {
+  if (!solve_source_level(y, ylo, x)) {
     diag.warning(std::string(" ") + msg::WARN_KOGREF);
     return;
   }

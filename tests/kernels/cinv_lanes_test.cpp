@@ -198,38 +198,6 @@ TEST(CinvLanes, InvertsTheLayerMatrices) {
   }
 }
 
-// The order-6 elimination with two entries per register gives cdgemp's bits and flag for every
-// matrix kind above, with right-hand sides holding signed zeros (the skipped leading zeros of
-// the forward substitution, per side), none (the singularity test alone), four and six.
-TEST(CinvLanes, PairedEliminationIsTheBitsOfCdgemp) {
-  if (!lane_set_available(LaneSet::avx2)) GTEST_SKIP() << "no AVX2 on this machine";
-  const std::vector<Mat6> mats = test_matrices();
-  std::mt19937_64 gen(77);
-  std::uniform_real_distribution<double> u(-1.0, 1.0), p(0.0, 1.0);
-  int failed = 0;
-  for (std::size_t s = 0; s < mats.size(); ++s) {
-    Mat6 rhs;
-    for (cplx& v : rhs) {
-      const double x = p(gen);
-      v = x < 0.3 ? cplx(0.0, 0.0) : x < 0.5 ? cplx(-0.0, x < 0.4 ? -0.0 : 0.0)
-                                             : cplx(u(gen), u(gen));
-    }
-    for (int m : {0, 4, 6}) {
-      Mat6 a1 = mats[s], a2 = mats[s], b1 = rhs, b2 = rhs;
-      int f1 = -1, f2 = -1;
-      cdgemp(a1.data(), m ? b1.data() : nullptr, 6, m, 0.0, f1, LaneSet::scalar);
-      cdgemp(a2.data(), m ? b2.data() : nullptr, 6, m, 0.0, f2, LaneSet::avx2);
-      ASSERT_EQ(f1, f2) << "matrix " << s << ", m " << m;
-      failed += f1 == 0 && m == 0;
-      ASSERT_TRUE(same_bits(b1, b2)) << "matrix " << s << ", m " << m;
-      if (f1 != 0) {
-        ASSERT_TRUE(same_bits(a1, a2)) << "matrix " << s << ", m " << m;
-      }
-    }
-  }
-  EXPECT_GE(failed, 60);
-}
-
 // The four buoyancy modes side by side and the columns of E formed from them give the bits of
 // the scalar modes and matrix: moduli real and complex (with signed zeros), gravity weak and
 // strong, wavenumbers on both sides of the divided differences, in both bases, at depths 0, in
