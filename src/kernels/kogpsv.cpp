@@ -210,7 +210,8 @@ void receiver_values(const Mat63& yrup, const Mat63& yrlo, const cplx* x, int lr
   (void)lanes;
 #endif
   for (int j = 0; j < NSRC; ++j)
-    for (int r = 0; r < 6; ++r) out[6 * j + r] = receiver_value(yrup, yrlo, x + 6 * j, r, lrec, lsrc);
+    for (int r = 0; r < 6; ++r)
+      out[6 * j + r] = receiver_value(yrup, yrlo, x + 6 * j, r, lrec, lsrc);
 }
 
 void kogprop(const std::array<Mat6, NSUBMAX>& pa, const std::array<Mat6, NSUBMAX>& pb, int a,

@@ -130,12 +130,18 @@ void modes_avx2(const double* s, double* p, double* den, const double* kd, doubl
   store_lanes(qq, p + 10);
 
   if (kd) {
-    const Fac2 f = fac2(kd);
-    for (int r = 0; r < 6; r += 2) {
-      const __m256d p1 = _mm256_loadu_pd(p + 2 * r), p2 = _mm256_loadu_pd(p + 12 + 2 * r);
-      const __m256d p3 = _mm256_loadu_pd(p + 24 + 2 * r), p4 = _mm256_loadu_pd(p + 36 + 2 * r);
-      _mm256_storeu_pd(dp13 + 2 * r, mul2(_mm256_sub_pd(p1, p3), f));
-      _mm256_storeu_pd(dp42 + 2 * r, mul2(_mm256_sub_pd(p4, p2), f));
+    // (p1 - p3) in lane 0 and (p4 - p2) in lane 3 of each row minus its lanes swapped in pairs
+    // (2, 3, 0, 1), times k/delta
+    const C4* rows[6] = {&u, &sg, &v, &ta, &ph, &qq};
+    for (int r = 0; r < 6; ++r) {
+      const C4& a = *rows[r];
+      const I swap = {2, 3, 0, 1};
+      const C4 d{a.r - __builtin_shuffle(a.r, swap), a.i - __builtin_shuffle(a.i, swap)};
+      const C4 x = mul(d, kd[0], kd[1]);
+      dp13[2 * r] = x.r[0];
+      dp13[2 * r + 1] = x.i[0];
+      dp42[2 * r] = x.r[3];
+      dp42[2 * r + 1] = x.i[3];
     }
   }
 }

@@ -87,7 +87,8 @@ void prop_step_avx2(const double* a, const double* b, double* y, double* yr, dou
     double w[36];
     matmul<3, 3>(yr, si, w);
     const __m256d e4 = _mm256_set1_pd(eps);
-    for (int i = 0; i < 36; i += 4) _mm256_storeu_pd(yr + i, _mm256_mul_pd(_mm256_loadu_pd(w + i), e4));
+    for (int i = 0; i < 36; i += 4)
+      _mm256_storeu_pd(yr + i, _mm256_mul_pd(_mm256_loadu_pd(w + i), e4));
   }
   const double eps2 = eps * eps;
   const int damp = 1 - grow;
