@@ -415,13 +415,16 @@ TEST(Run, ExecutableEndsNormallyAndOverwritesEarlierResults) {
 // whole progress lines on standard error every interval.
 TEST(ConsoleSlow, LogFileHoldsEveryLinePrintedAndProgressLinesWhileTheRunGoesOn) {
   TempDir tmp;
+  // 512 time samples: the run lasts a few seconds (at least one progress interval) also on a
+  // fast, idle machine.
   write_file(tmp.path / "in.inp",
-             input_text(buried_receivers_lines("8  10.0  100.0  1.0", "3  2.0  8.0", 256)));
+             input_text(buried_receivers_lines("8  10.0  100.0  1.0", "3  2.0  8.0", 512)));
   fs::create_directories(tmp.path / "out");
   const std::vector<std::string> args = {TIRAX_BINARY, "--threads", "1", "--progress=1", "in.inp"};
   ASSERT_EQ(wait_program(spawn_program(tmp.path, args, "full")), 0);
   const std::string full = read_file(tmp.path / "full.out");
   const std::string err = read_file(tmp.path / "full.err");
+  ASSERT_FALSE(err.empty()) << "no progress line";
   const std::string first = err.substr(0, err.find('\n'));
   EXPECT_TRUE(std::regex_match(first, std::regex("progress after [0-9]+ s: zrec [12]/2  zs [123]/3 .*"
                                                   "[0-9]+% done.*")))
