@@ -1,5 +1,6 @@
 // Cost of the Bessel table build and of one wavenumber integration (10 sublayers, 50
-// distances, viscoelastic run with the half-space add-back).
+// distances, viscoelastic run with the half-space add-back), with the Hankel sums in each lane
+// set.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -106,8 +107,15 @@ struct Problem {
   SpectralContext ctx() { return {par, tirax::DEFAULT_METHOD, model, sub, geo, tab, *ws, grn, diag}; }
 };
 
+// Argument: the lane set of the Hankel sums (1 plain complex arithmetic, 2 SSE2, 4 AVX2).
 void BM_Tixwvint(benchmark::State& state) {
   static Problem* p = new Problem;  // built once: the table takes a moment
+  const auto set = static_cast<LaneSet>(state.range(0));
+  if (!lane_set_available(set)) {
+    state.SkipWithError("lane set not available on this machine");
+    return;
+  }
+  p->ws->lanes = set;
   auto ctx = p->ctx();
   const cplx s(2e-8, 6e-8);
   for (auto _ : state) tixwvint(ctx, RunMode::transient, 1, 0, 49, s, p->nk, 100000, p->dk, 0.1);
@@ -117,6 +125,6 @@ void BM_Tixwvint(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(p->ws->nkern) * state.iterations(),
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_Tixwvint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Tixwvint)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -158,8 +158,7 @@ namespace {
 // against k^e J_nu (k^e times the weight k of every sample).
 template <class Coef>
 void set_sums(WvintWorkspace& ws, int ir, const double (&L)[4][5][2], Coef&& coef) {
-  cplx* s = &ws.wnsum[WvintWorkspace::idx(ir, 0, 0)];
-  for (int t = 0; t < NSRC; ++t, s += WvintWorkspace::NSUM) {
+  for (int t = 0; t < NSRC; ++t) {
     const int m = SRCORDER[t];
     const double c = SRCSIGN[t];
     auto M = [&](int i, int nu, int e) {
@@ -188,7 +187,7 @@ void set_sums(WvintWorkspace& ws, int ir, const double (&L)[4][5][2], Coef&& coe
                         -c * (M(6, m - 1, 1) + M(6, m + 1, 1)) / 2.0};
     for (int n = 0; n < 15; ++n) {
       if (n == 5) continue;
-      s[n] = v[n];
+      ws.wnsum[WvintWorkspace::idx(ir, t, n)] = v[n];
     }
   }
 }

@@ -8,6 +8,7 @@
 #include "kernels/kernel_cache.hpp"
 #include "kernels/workspace.hpp"
 #include "wavenumber/asymptote.hpp"
+#include "wavenumber/hankel_sums.hpp"
 
 namespace tirax {
 
@@ -36,11 +37,13 @@ struct WvintWorkspace {
   // Kernel vector of the current sample. Index layout: [8*t + i], t = source type 0..3,
   // i = 0..7 (U, sigma, V, tau, W, T, Phi, g).
   Kern kern{};
-  // Hankel sums per distance, source type and sum. Index layout:
-  //   idx(ir, t, n) = (ir*NSRC + t)*NSUM + n, ir = distance 0..400, t = source type 0..3,
+  // Hankel sums per distance, sum and source type. Index layout:
+  //   idx(ir, t, n) = (ir*NSUM + n)*NSRC + t, ir = distance 0..400, t = source type 0..3,
   //   n = 0..15: Uz, Ur, Ut, szz, horizontal divergence, (hoop strain), szr, vertical curl,
   //   stz, dUz/dr, (1/r) dUz/dtheta, potential, gravity, dPhi/dr, (1/r) dPhi/dtheta,
-  //   (rotation). The 16 sums of one distance and type are contiguous.
+  //   (rotation). The four source types of one distance and sum are contiguous (they take the
+  //   same operations in the vector lanes of hankel_sums.hpp), the sums of one distance and
+  //   type NSRC apart.
   std::array<cplx, NRMAX * NSRC * NSUM> wnsum{};
   std::array<cplx, NRMAX * NSRC * NSUM> wnprev{};  // sums at the previous convergence test
   // Axis sums (first distance 0): r -> 0 limits of Ur/r and Ut/r, per source type, and their
@@ -50,6 +53,12 @@ struct WvintWorkspace {
   // contributions of the last two fine samples give the slope of the integrand at kf.
   std::array<cplx, NRMAX * NSRC * NSUM> wnsnap0{}, wnsnap1{};
   std::array<cplx, NSRC> axsnap0[2]{}, axsnap1[2]{};
+  // Per sample: the kernel combinations of each source type and, per distance whose taper
+  // leaves anything, the distance and its scaled Bessel values (hankel_sums.hpp).
+  HankelTerms hterms{};
+  std::array<HankelJ, NRMAX> hj{};
+  std::array<int, NRMAX> hdist{};
+  LaneSet lanes = best_lane_set();  // the instruction set of the Hankel sums
   // Large-wavenumber asymptote of the kernels of the latest call (Method::subtract_asymptote),
   // and a stream that swallows the warnings of the kernels evaluated to fit it.
   KernelAsymptote asym;
@@ -59,7 +68,7 @@ struct WvintWorkspace {
   bool converged = true;
 
   static constexpr std::size_t idx(int ir, int t, int n) {
-    return (static_cast<std::size_t>(ir) * NSRC + t) * NSUM + n;
+    return (static_cast<std::size_t>(ir) * NSUM + n) * NSRC + t;
   }
 };
 

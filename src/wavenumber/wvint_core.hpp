@@ -4,6 +4,7 @@
 // convergence schedule, and the conversion of the sums into the 14 components. tixwvint feeds
 // it with the layered-model kernels; tests feed it with kernels whose transforms are known.
 #include <cmath>
+#include <limits>
 #include <type_traits>
 
 #include "common/context.hpp"
@@ -12,6 +13,7 @@
 #include "wavenumber/addback.hpp"
 #include "wavenumber/asymptote.hpp"
 #include "wavenumber/bessel.hpp"
+#include "wavenumber/hankel_sums.hpp"
 #include "wavenumber/jumps.hpp"
 #include "wavenumber/tixwvint.hpp"
 
@@ -169,29 +171,26 @@ long wvint_integrate(const SpectralContext& ctx, WvintWorkspace& ws, int ir1, in
 
     // Per source type: the kernel entries and their combinations, formed once for all
     // distances. c is the source sign (+-1, real).
-    struct TypeTerms {
-      cplx y1, y2, p, q, pp, qp, mky3, ky5, ky1, mcky1, y7, y8, ky7, mcky7;
-      double c;
-    } tt[NSRC];
+    using H = HankelTerms;
+    H& tt = ws.hterms;
     for (int t = 0; t < NSRC; ++t) {
       const cplx* y = ws.kern.data() + 8 * t;
       const double c = SRCSIGN[t];
-      TypeTerms& e = tt[t];
-      e.c = c;
-      e.y1 = y[0];
-      e.y2 = y[1];
-      e.p = (y[2] + c * y[4]) / 2.0;
-      e.q = (y[2] - c * y[4]) / 2.0;
-      e.pp = (y[3] + c * y[5]) / 2.0;
-      e.qp = (y[3] - c * y[5]) / 2.0;
-      e.mky3 = -k * y[2];
-      e.ky5 = k * y[4];
-      e.ky1 = k * y[0];
-      e.mcky1 = (-c * k) * y[0];
-      e.y7 = y[6];
-      e.y8 = y[7];
-      e.ky7 = k * y[6];
-      e.mcky7 = (-c * k) * y[6];
+      tt.v[H::Y1][t] = y[0];
+      tt.v[H::Y2][t] = y[1];
+      tt.v[H::P][t] = (y[2] + c * y[4]) / 2.0;
+      tt.v[H::Q][t] = (y[2] - c * y[4]) / 2.0;
+      tt.v[H::PP][t] = (y[3] + c * y[5]) / 2.0;
+      tt.v[H::QP][t] = (y[3] - c * y[5]) / 2.0;
+      tt.v[H::MKY3][t] = -k * y[2];
+      tt.v[H::KY5][t] = k * y[4];
+      tt.v[H::KY1][t] = k * y[0];
+      tt.v[H::MCKY1][t] = (-c * k) * y[0];
+      tt.v[H::Y7][t] = y[6];
+      tt.v[H::Y8][t] = y[7];
+      tt.v[H::KY7][t] = k * y[6];
+      tt.v[H::MCKY7][t] = (-c * k) * y[6];
+      tt.v[H::MC][t] = cplx(-c, -c);
     }
 
     if (axis) {
@@ -201,17 +200,27 @@ long wvint_integrate(const SpectralContext& ctx, WvintWorkspace& ws, int ir1, in
       for (int t = 0; t < NSRC; ++t) {
         double p, q;
         axis_weights(SRCORDER[t], b, p, q);
-        ws.axsum0[t] += p * tt[t].p - q * tt[t].q;
-        ws.axsum1[t] -= tt[t].c * (p * tt[t].p + q * tt[t].q);
+        const cplx& tp = tt.v[H::P][t];
+        const cplx& tq = tt.v[H::Q][t];
+        ws.axsum0[t] += p * tp - q * tq;
+        ws.axsum1[t] -= SRCSIGN[t] * (p * tp + q * tq);
       }
     }
 
+    // The Bessel values of every distance the taper leaves, scaled by the sample's weight
+    // (distances with one taper length share the exponential), then the sums of them all.
+    int nd = 0;
+    double arg_prev = std::numeric_limits<double>::quiet_NaN(), taper = 0.0;
     for (int ir = ir1; ir <= ir2; ++ir) {
       const double a = geo.taper(ir, method);
       const double arg = (a * k) * (a * k) / 2;
       // exp(-746) is below the smallest subnormal: every term of this distance is zero.
       if (arg > 746.0) continue;
-      const double f = std::exp(-arg) * k * w;
+      if (arg != arg_prev) {
+        taper = std::exp(-arg);
+        arg_prev = arg;
+      }
+      const double f = taper * k * w;
       double J[5];
       if (method.cubic_bessel) {
         bessel_lookup_cubic(tab, k * par.r[ir], J);
@@ -219,28 +228,12 @@ long wvint_integrate(const SpectralContext& ctx, WvintWorkspace& ws, int ir1, in
         bessel_lookup(tab, k * par.r[ir], J);
       }
       for (double& v : J) v *= f;
-      cplx* s = &ws.wnsum[WvintWorkspace::idx(ir, 0, 0)];
-      for (int t = 0; t < NSRC; ++t, s += WvintWorkspace::NSUM) {
-        const TypeTerms& e = tt[t];
-        const int m = SRCORDER[t];
-        const double jm_ = J[m], jm = J[m + 1], jmp = J[m + 2];
-        const double jdif = jm_ - jmp, jsum = jm_ + jmp;
-        s[0] += e.y1 * jm;
-        s[1] += e.p * jm_ - e.q * jmp;
-        s[2] += -e.c * (e.p * jm_ + e.q * jmp);
-        s[3] += e.y2 * jm;
-        s[4] += e.mky3 * jm;
-        s[6] += e.pp * jm_ - e.qp * jmp;
-        s[7] += e.ky5 * jm;
-        s[8] += -e.c * (e.pp * jm_ + e.qp * jmp);
-        s[9] += e.ky1 * jdif / 2.0;
-        s[10] += e.mcky1 * jsum / 2.0;
-        s[11] += e.y7 * jm;
-        s[12] += e.y8 * jm;
-        s[13] += e.ky7 * jdif / 2.0;
-        s[14] += e.mcky7 * jsum / 2.0;
-      }
+      HankelJ& hj = ws.hj[nd];
+      for (int t = 0; t < NSRC; ++t)
+        for (int o = 0; o < 3; ++o) hj.j[o][t] = J[SRCORDER[t] + o];
+      ws.hdist[nd++] = ir;
     }
+    hankel_add(ws.wnsum.data(), tt, ws.hj.data(), ws.hdist.data(), nd, ws.lanes);
 
     if (slope && i == islope) snapshot(ws.wnsnap1, ws.axsnap1);
     if (slope && i == islope + 1) {

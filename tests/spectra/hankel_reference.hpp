@@ -102,21 +102,22 @@ inline void hankel_reference(SpectralContext& ctx, RunMode mode, int slot, int i
             const double jm_ = jn[m] * k * w, jm = jn[m + 1] * k * w, jmp = jn[m + 2] * k * w;
             const cplx p = (y[2] + c * y[4]) / 2.0, qq = (y[2] - c * y[4]) / 2.0;
             const cplx pp = (y[3] + c * y[5]) / 2.0, qp = (y[3] - c * y[5]) / 2.0;
-            cplx* sum = &ws.wnsum[WvintWorkspace::idx(ir, t, 0)];
-            sum[0] += y[0] * jm;
-            sum[1] += p * jm_ - qq * jmp;
-            sum[2] += -c * (p * jm_ + qq * jmp);
-            sum[3] += y[1] * jm;
-            sum[4] += -k * y[2] * jm;
-            sum[6] += pp * jm_ - qp * jmp;
-            sum[7] += k * y[4] * jm;
-            sum[8] += -c * (pp * jm_ + qp * jmp);
-            sum[9] += k * y[0] * (jm_ - jmp) / 2.0;
-            sum[10] += -c * k * y[0] * (jm_ + jmp) / 2.0;
-            sum[11] += y[6] * jm;
-            sum[12] += y[7] * jm;
-            sum[13] += k * y[6] * (jm_ - jmp) / 2.0;
-            sum[14] += -c * k * y[6] * (jm_ + jmp) / 2.0;
+            cplx* sum0 = &ws.wnsum[WvintWorkspace::idx(ir, t, 0)];
+            auto sum = [sum0](int n) -> cplx& { return sum0[n * NSRC]; };
+            sum(0) += y[0] * jm;
+            sum(1) += p * jm_ - qq * jmp;
+            sum(2) += -c * (p * jm_ + qq * jmp);
+            sum(3) += y[1] * jm;
+            sum(4) += -k * y[2] * jm;
+            sum(6) += pp * jm_ - qp * jmp;
+            sum(7) += k * y[4] * jm;
+            sum(8) += -c * (pp * jm_ + qp * jmp);
+            sum(9) += k * y[0] * (jm_ - jmp) / 2.0;
+            sum(10) += -c * k * y[0] * (jm_ + jmp) / 2.0;
+            sum(11) += y[6] * jm;
+            sum(12) += y[7] * jm;
+            sum(13) += k * y[6] * (jm_ - jmp) / 2.0;
+            sum(14) += -c * k * y[6] * (jm_ + jmp) / 2.0;
           }
         }
       }
