@@ -107,12 +107,7 @@ double bessj(int n, double x) {
 
 void bessel_tables(BesselTable& tab) {
   tab.dx = BesselTable::DX;
-  tab.j.assign(static_cast<std::size_t>(5) * BesselTable::NTAB, 0.0);
-  double* jm1 = tab.j.data();
-  double* j0r = jm1 + BesselTable::NTAB;
-  double* j1r = j0r + BesselTable::NTAB;
-  double* j2r = j1r + BesselTable::NTAB;
-  double* j3r = j2r + BesselTable::NTAB;
+  tab.j.assign(static_cast<std::size_t>(BesselTable::NORD) * BesselTable::NTAB, 0.0);
   for (int i = 0; i < BesselTable::NTAB; ++i) {
     const double x = i * tab.dx;
     const double j0 = j0_approx(x);
@@ -121,11 +116,12 @@ void bessel_tables(BesselTable& tab) {
     // recurrence of bessj keeps J2 and J3 accurate.
     const double j2 = x > 2.0 ? 2.0 * j1 / x - j0 : bessj(2, x);
     const double j3 = x > 3.0 ? 4.0 * j2 / x - j1 : bessj(3, x);
-    jm1[i] = -j1;
-    j0r[i] = j0;
-    j1r[i] = j1;
-    j2r[i] = j2;
-    j3r[i] = j3;
+    double* e = tab.j.data() + static_cast<std::size_t>(i) * BesselTable::NORD;
+    e[0] = -j1;
+    e[1] = j0;
+    e[2] = j1;
+    e[3] = j2;
+    e[4] = j3;
   }
 }
 

@@ -9,10 +9,15 @@ struct BesselTable {
   static constexpr int ILAST = NTAB - 1;
   static constexpr double DX = 0.01227184630308513;  // 2*pi/512
   double dx = 0;
-  // Index layout: row m + 1 for order m = -1..3 (row 0 holds J-1 = -J1), entry i:
-  //   flat = (m + 1) * NTAB + i.
+  static constexpr int NORD = 5;  // orders -1..3
+  // Index layout: the five orders of grid point i side by side, order m = -1..3 at m + 1
+  // (J-1 = -J1 first):
+  //   flat = i * NORD + m + 1.
+  // A look-up reads two (linear) or four (cubic) neighbouring points of every order: 80 or
+  // 160 contiguous bytes, where rows per order (4 MB apart) took five separate cache lines
+  // or more for each distance and wavenumber.
   std::vector<double> j;
-  double at(int m, int i) const { return j[static_cast<std::size_t>(m + 1) * NTAB + i]; }
+  double at(int m, int i) const { return j[static_cast<std::size_t>(i) * NORD + m + 1]; }
 };
 
 // Fills tab.j and tab.dx (about 21 MB, one pass; the only allocation is here).

@@ -4,7 +4,6 @@
 // convergence schedule, and the conversion of the sums into the 14 components. tixwvint feeds
 // it with the layered-model kernels; tests feed it with kernels whose transforms are known.
 #include <cmath>
-#include <limits>
 #include <type_traits>
 
 #include "common/context.hpp"
@@ -61,8 +60,10 @@ inline void bessel_lookup(const BesselTable& tab, double x, double (&J)[5]) {
   if (xj < BesselTable::ILAST) {  // j + 1 <= last index, with j = int(x/dx)
     const int j = static_cast<int>(xj);
     const double v = ((j + 1) * dx - x) / dx;
-    const double* row = tab.j.data() + j;
-    for (int n = 0; n < 5; ++n, row += BesselTable::NTAB) J[n] = row[1] * (1 - v) + row[0] * v;
+    constexpr int S = BesselTable::NORD;  // from one grid point to the next
+    const double* row = tab.j.data() + static_cast<std::size_t>(j) * S;
+#pragma GCC unroll 5
+    for (int n = 0; n < 5; ++n, ++row) J[n] = row[S] * (1 - v) + row[0] * v;
   } else {
     constexpr double pi = PI_BESSEL_ASYMPTOTIC;
     const double amp = std::sqrt(2 / (pi * x));
@@ -91,12 +92,13 @@ inline void bessel_lookup_cubic(const BesselTable& tab, double x, double (&J)[5]
   const double w0 = (u + 1) * (u - 1) * (u - 2) / 2;
   const double w1 = -(u + 1) * u * (u - 2) / 2;
   const double w2 = (u + 1) * u * (u - 1) / 6;
-  const double* row = tab.j.data() + j;
-  for (int n = 0; n < 5; ++n, row += BesselTable::NTAB) {
-    // J(-dx) = sign J(dx): row n holds order n - 1; orders 0 and 2 are even, -1, 1, 3 odd.
+  constexpr int S = BesselTable::NORD;  // from one grid point to the next
+  const double* row = tab.j.data() + static_cast<std::size_t>(j) * S;
+  for (int n = 0; n < 5; ++n, ++row) {
+    // J(-dx) = sign J(dx): entry n holds order n - 1; orders 0 and 2 are even, -1, 1, 3 odd.
     const double sign = (n % 2 == 1) ? 1.0 : -1.0;
-    const double tm = j > 0 ? row[-1] : sign * row[1];
-    J[n] = wm * tm + w0 * row[0] + w1 * row[1] + w2 * row[2];
+    const double tm = j > 0 ? row[-S] : sign * row[S];
+    J[n] = wm * tm + w0 * row[0] + w1 * row[S] + w2 * row[2 * S];
   }
 }
 
@@ -207,30 +209,26 @@ long wvint_integrate(const SpectralContext& ctx, WvintWorkspace& ws, int ir1, in
       }
     }
 
-    // The Bessel values of every distance the taper leaves, scaled by the sample's weight
-    // (distances with one taper length share the exponential), then the sums of them all.
+    // The Bessel values of every distance the taper leaves, scaled by the sample's weight,
+    // then the sums of them all.
     int nd = 0;
-    double arg_prev = std::numeric_limits<double>::quiet_NaN(), taper = 0.0;
     for (int ir = ir1; ir <= ir2; ++ir) {
       const double a = geo.taper(ir, method);
       const double arg = (a * k) * (a * k) / 2;
       // exp(-746) is below the smallest subnormal: every term of this distance is zero.
       if (arg > 746.0) continue;
-      if (arg != arg_prev) {
-        taper = std::exp(-arg);
-        arg_prev = arg;
-      }
-      const double f = taper * k * w;
+      const double f = std::exp(-arg) * k * w;
       double J[5];
       if (method.cubic_bessel) {
         bessel_lookup_cubic(tab, k * par.r[ir], J);
       } else {
         bessel_lookup(tab, k * par.r[ir], J);
       }
-      for (double& v : J) v *= f;
       HankelJ& hj = ws.hj[nd];
+#pragma GCC unroll 4
       for (int t = 0; t < NSRC; ++t)
-        for (int o = 0; o < 3; ++o) hj.j[o][t] = J[SRCORDER[t] + o];
+#pragma GCC unroll 3
+        for (int o = 0; o < 3; ++o) hj.j[o][t] = J[SRCORDER[t] + o] * f;
       ws.hdist[nd++] = ir;
     }
     hankel_add(ws.wnsum.data(), tt, ws.hj.data(), ws.hdist.data(), nd, ws.lanes);
