@@ -122,7 +122,8 @@ TEST(HankelSums, EveryLaneSetAddsThePlainComplexArithmeticBitForBit) {
         for (int ir = 0; ir < NRCHECK; ++ir)
           for (int t = 0; t < NSRC; ++t)
             for (int n = 0; n < 16; ++n) {
-              const int d = static_cast<int>(std::find(dist.begin(), dist.end(), ir) - dist.begin());
+              const auto at = std::find(dist.begin(), dist.end(), ir);
+              const int d = static_cast<int>(at - dist.begin());
               const bool summed = d < nd && n != 5 && n != 15;
               const cplx want = summed ? ref[(d * NSRC + t) * 16 + n] : mark;
               const cplx got = ws->wnsum[WvintWorkspace::idx(ir, t, n)];
