@@ -102,24 +102,26 @@ inline void bessel_lookup_cubic(const BesselTable& tab, double x, double (&J)[5]
   }
 }
 
-// Asks the processor to fetch the table entries a look-up at x reads (bessel_lookup, or
+// Asks the processor to fetch the table entries a look-up at x = xj dx reads (bessel_lookup, or
 // bessel_lookup_cubic if `cubic`) into the cache; changes no value. The wavenumber loop calls it
 // for the next sample: the look-ups of consecutive samples lie dk r/dx grid points apart, so
 // without it nearly every look-up at a larger distance waits for memory. Always inlined: GCC
 // counts a prefetch as no effect at all, and a call of a function that only prefetches would be
 // dropped before it is inlined.
-[[gnu::always_inline]] inline void bessel_prefetch(const BesselTable& tab, double x,
+[[gnu::always_inline]] inline void bessel_prefetch(const BesselTable& tab, double xj,
                                                    bool cubic) {
-  const double xj = x / tab.dx;
   if (!(xj < BesselTable::ILAST - 2)) return;
   const int j = static_cast<int>(xj);
   constexpr int S = BesselTable::NORD;
-  // Linear: points j, j + 1 (n = 10 doubles); cubic: j - 1 .. j + 2 (20 doubles). One address
-  // in every 8 doubles (a 64-byte line) and the last: every line the entries touch.
-  const double* p = tab.j.data() + static_cast<std::size_t>(j) * S;
-  if (cubic && j > 0) p -= S;
+  // Linear: points j, j + 1 (n = 10 doubles); cubic: j - 1 .. j + 2 (20 doubles). An address
+  // in every 8 doubles (a 64-byte line) and the last: every line the entries touch. Without
+  // branches between the prefetches (GCC dropped some of them on one path of a branch).
+  const int first = cubic && j > 0 ? j - 1 : j;
   const int n = cubic ? 4 * S : 2 * S;
-  for (int o = 0; o < n; o += 8) __builtin_prefetch(p + o);
+  const double* p = tab.j.data() + static_cast<std::size_t>(first) * S;
+  __builtin_prefetch(p);
+  __builtin_prefetch(p + 8);
+  __builtin_prefetch(p + (n > 16 ? 16 : 8));
   __builtin_prefetch(p + n - 1);
 }
 
@@ -231,9 +233,12 @@ long wvint_integrate(const SpectralContext& ctx, WvintWorkspace& ws, int ir1, in
     }
 
     // The Bessel values of every distance the taper leaves, scaled by the sample's weight,
-    // then the sums of them all; the table entries of the next sample are fetched meanwhile.
+    // then the sums of them all. The table entries of the next sample's look-ups are fetched
+    // meanwhile, one distance at a time (all of them in one burst after the sums left the
+    // look-ups waiting as before: perf annotate of the example, 2026-12-18).
     double knext = 0, wnext = 0;
     if (i < grid.n) grid.sample(i + 1, knext, wnext);
+    const double xjnext = knext / tab.dx;  // table position per unit distance
     int nd = 0;
     for (int ir = ir1; ir <= ir2; ++ir) {
       const double a = geo.taper(ir, method);
@@ -247,7 +252,7 @@ long wvint_integrate(const SpectralContext& ctx, WvintWorkspace& ws, int ir1, in
       } else {
         bessel_lookup(tab, k * par.r[ir], J);
       }
-      bessel_prefetch(tab, knext * par.r[ir], method.cubic_bessel);
+      bessel_prefetch(tab, xjnext * par.r[ir], method.cubic_bessel);
       HankelJ& hj = ws.hj[nd];
 #pragma GCC unroll 4
       for (int t = 0; t < NSRC; ++t)
