@@ -16,10 +16,13 @@
 //
 // Compiled with -mavx2 only (CMakeLists.txt), never with fused multiply-add, and called only
 // where the processor has AVX2. Like cinv_lanes_avx2.cpp it includes nothing but the intrinsics
-// and keeps every function but the two entry points internal, so no AVX2 code can stand in for a
-// function of the rest of the library; complex values are (re, im) pairs of doubles.
+// and avx2_pairs.hpp and keeps every function but the two entry points internal, so no AVX2 code
+// can stand in for a function of the rest of the library; complex values are (re, im) pairs of
+// doubles.
 #if defined(__AVX2__)
 #include <immintrin.h>
+
+#include "kernels/avx2_pairs.hpp"
 
 namespace tirax {
 
@@ -61,19 +64,6 @@ inline void store_lanes(const C4& a, double* out) {
   _mm_storeu_pd(out + 12, _mm256_castpd256_pd128(hi));
   _mm_storeu_pd(out + 24, _mm256_extractf128_pd(lo, 1));
   _mm_storeu_pd(out + 36, _mm256_extractf128_pd(hi, 1));
-}
-
-// Two complex numbers times one factor b: a*bre + swap(a)*bim, as carith.hpp's vmul.
-struct Fac2 {
-  __m256d re, im;
-};
-inline Fac2 fac2(const double* b) {
-  const __m256d br = _mm256_broadcast_sd(b), bi = _mm256_broadcast_sd(b + 1);
-  const __m256d neg = _mm256_xor_pd(bi, _mm256_set1_pd(-0.0));  // -bi, exact (also for 0)
-  return {br, _mm256_blend_pd(neg, bi, 0b1010)};
-}
-inline __m256d mul2(__m256d a, const Fac2& f) {
-  return _mm256_add_pd(_mm256_mul_pd(a, f.re), _mm256_mul_pd(_mm256_permute_pd(a, 0b0101), f.im));
 }
 
 }  // namespace
@@ -152,23 +142,23 @@ void modes_avx2(const double* s, double* p, double* den, const double* kd, doubl
 // p[1] e2, column 2 is dp13 e3 + p[0] D3 and column 3 is dp42 e2 + p[3] D4.
 void mode_columns_avx2(const double* p, const double* dp13, const double* dp42, const double* f,
                        bool divided, double* e) {
-  auto column = [](const double* a, const Fac2& fa, double* out) {
-    for (int r = 0; r < 12; r += 4) _mm256_storeu_pd(out + r, mul2(_mm256_loadu_pd(a + r), fa));
+  auto column = [](const double* a, const Fac4& fa, double* out) {
+    for (int r = 0; r < 12; r += 4) _mm256_storeu_pd(out + r, mul4(_mm256_loadu_pd(a + r), fa));
   };
-  const Fac2 f1 = fac2(f), f2 = fac2(f + 2), f3 = fac2(f + 4);
+  const Fac4 f1 = fac4(f), f2 = fac4(f + 2), f3 = fac4(f + 4);
   column(p, f1, e);
   column(p + 12, f2, e + 12);
   if (!divided) {
     column(p + 24, f3, e + 24);
-    column(p + 36, fac2(f + 6), e + 36);
+    column(p + 36, fac4(f + 6), e + 36);
     return;
   }
-  const Fac2 d3 = fac2(f + 6), d4 = fac2(f + 8);
+  const Fac4 d3 = fac4(f + 6), d4 = fac4(f + 8);
   for (int r = 0; r < 12; r += 4) {
-    _mm256_storeu_pd(e + 24 + r, _mm256_add_pd(mul2(_mm256_loadu_pd(dp13 + r), f3),
-                                               mul2(_mm256_loadu_pd(p + r), d3)));
-    _mm256_storeu_pd(e + 36 + r, _mm256_add_pd(mul2(_mm256_loadu_pd(dp42 + r), f2),
-                                               mul2(_mm256_loadu_pd(p + 36 + r), d4)));
+    _mm256_storeu_pd(e + 24 + r, _mm256_add_pd(mul4(_mm256_loadu_pd(dp13 + r), f3),
+                                               mul4(_mm256_loadu_pd(p + r), d3)));
+    _mm256_storeu_pd(e + 36 + r, _mm256_add_pd(mul4(_mm256_loadu_pd(dp42 + r), f2),
+                                               mul4(_mm256_loadu_pd(p + 36 + r), d4)));
   }
 }
 

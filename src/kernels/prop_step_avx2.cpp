@@ -3,31 +3,19 @@
 // operations of the two-lane code, (ar br + ai (-bi), ai br + ar bi), summed in the same order,
 // so the bits are the same. Compiled with -mavx2 only (CMakeLists.txt), never with fused
 // multiply-add, and called only where the processor has AVX2. Like cinv_lanes_avx2.cpp it
-// includes nothing but the intrinsics and keeps every function internal, so no AVX2 code can
-// stand in for a function of the rest of the library; complex values are (re, im) pairs of
-// doubles.
+// includes nothing but the intrinsics and avx2_pairs.hpp and keeps every function internal, so
+// no AVX2 code can stand in for a function of the rest of the library; complex values are
+// (re, im) pairs of doubles.
 #if defined(__AVX2__)
 #include <immintrin.h>
+
+#include "kernels/avx2_pairs.hpp"
 
 namespace tirax {
 
 void cinv3_pairs(const double* s, double* si);  // kogpsv.cpp: cinv3
 
 namespace {
-
-// A factor b = (br, bi) for two complex numbers at once: (br, br, br, br) and (-bi, bi, -bi, bi).
-struct Fac4 {
-  __m256d re, im;
-};
-inline Fac4 fac4(const double* b) {
-  const __m256d br = _mm256_broadcast_sd(b), bi = _mm256_broadcast_sd(b + 1);
-  const __m256d neg = _mm256_xor_pd(bi, _mm256_set1_pd(-0.0));  // -bi, exact (also for 0)
-  return {br, _mm256_blend_pd(neg, bi, 0b1010)};
-}
-// a*b for the two complex numbers in a: a*bre + swap(a)*bim.
-inline __m256d mul4(__m256d a, const Fac4& f) {
-  return _mm256_add_pd(_mm256_mul_pd(a, f.re), _mm256_mul_pd(_mm256_permute_pd(a, 0b0101), f.im));
-}
 
 // Six sums of complex values (a 6-row column) in three registers.
 struct Acc {
