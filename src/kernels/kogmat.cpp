@@ -189,6 +189,13 @@ void kogmodes(LayerModes& lm, double k, cplx la, cplx mu, double rho, double gfa
   const CDivisor mk2_div(mk2);
   // gamma1 and gamma2 lie close together: columns 2 and 3 become divided differences.
   const bool divided = !(cmod(s) >= k);
+  cplx kd;  // k/delta where divided
+  if (divided) {
+    lm.divided = true;
+    lm.delta = (q1 - q2) / (g1 + g2);  // gamma1 - gamma2 without cancellation
+    lm.delta_div = CDivisor(lm.delta);
+    kd = cdiv(cplx(k, 0.0), lm.delta_div);
+  }
 #ifdef TIRAX_AVX2_LANES
   if (lanes == LaneSet::avx2) {
     // The four modes side by side (modes_avx2.cpp), the same operations as below.
@@ -197,13 +204,6 @@ void kogmodes(LayerModes& lm, double k, cplx la, cplx mu, double rho, double gfa
                            g1.real(), g1.imag(), g2.real(), g2.imag(), q1.real(), q1.imag(),
                            q2.real(), q2.imag(), mk2_div.im_larger ? 1.0 : 0.0, mk2_div.ratio,
                            mk2_div.denom};
-    cplx kd;
-    if (divided) {
-      lm.divided = true;
-      lm.delta = (q1 - q2) / (g1 + g2);
-      lm.delta_div = CDivisor(lm.delta);
-      kd = cdiv(cplx(k, 0.0), lm.delta_div);
-    }
     double den[12];
     modes_avx2(in, reinterpret_cast<double*>(lm.p.data()), den,
                divided ? reinterpret_cast<const double*>(&kd) : nullptr,
@@ -214,38 +214,34 @@ void kogmodes(LayerModes& lm, double k, cplx la, cplx mu, double rho, double gfa
       lm.den[m].ratio = den[3 * m + 1];
       lm.den[m].denom = den[3 * m + 2];
     }
-    if (divided && conditioned) conditioned_modes(lm, g1, g2, M, L, c, gp4);
-    return;
-  }
+  } else
 #endif
-  // exp(+-(gamma - k) z) = exp(q z/den) without forming gamma - k
-  lm.den = {CDivisor(k + g1), CDivisor(-g1 - k), CDivisor(k + g2), CDivisor(-g2 - k)};
-  // mode vector p(gamma, q) in the order U, sigma, V, tau, Phi, Q
-  auto mode = [&](const cplx& gam, const cplx& q, std::array<cplx, 6>& p) {
-    const cplx u = cdiv(q * (k2 * L - mu * q), mk2_div);
-    const cplx v = cdiv(q * (k * L * gam + c), mk2_div);
-    p[0] = u;
-    p[1] = M * gam * u - k * la * v;
-    p[2] = v;
-    p[3] = mu * (gam * v + k * u);
-    p[4] = cdiv(-gp4 * (mu * gam * q + c * k), mk2_div);
-    p[5] = gam * p[4] - gp4 * u;
-  };
-  mode(g1, q1, lm.p[0]);
-  mode(-g1, q1, lm.p[1]);
-  mode(g2, q2, lm.p[2]);
-  mode(-g2, q2, lm.p[3]);
-  if (divided) {
-    lm.divided = true;
-    lm.delta = (q1 - q2) / (g1 + g2);  // gamma1 - gamma2 without cancellation
-    lm.delta_div = CDivisor(lm.delta);
-    const cplx kd = cdiv(cplx(k, 0.0), lm.delta_div);
-    for (int r = 0; r < 6; ++r) {
-      lm.dp13[r] = kd * (lm.p[0][r] - lm.p[2][r]);
-      lm.dp42[r] = kd * (lm.p[3][r] - lm.p[1][r]);
+  {
+    // exp(+-(gamma - k) z) = exp(q z/den) without forming gamma - k
+    lm.den = {CDivisor(k + g1), CDivisor(-g1 - k), CDivisor(k + g2), CDivisor(-g2 - k)};
+    // mode vector p(gamma, q) in the order U, sigma, V, tau, Phi, Q
+    auto mode = [&](const cplx& gam, const cplx& q, std::array<cplx, 6>& p) {
+      const cplx u = cdiv(q * (k2 * L - mu * q), mk2_div);
+      const cplx v = cdiv(q * (k * L * gam + c), mk2_div);
+      p[0] = u;
+      p[1] = M * gam * u - k * la * v;
+      p[2] = v;
+      p[3] = mu * (gam * v + k * u);
+      p[4] = cdiv(-gp4 * (mu * gam * q + c * k), mk2_div);
+      p[5] = gam * p[4] - gp4 * u;
+    };
+    mode(g1, q1, lm.p[0]);
+    mode(-g1, q1, lm.p[1]);
+    mode(g2, q2, lm.p[2]);
+    mode(-g2, q2, lm.p[3]);
+    if (divided) {
+      for (int r = 0; r < 6; ++r) {
+        lm.dp13[r] = kd * (lm.p[0][r] - lm.p[2][r]);
+        lm.dp42[r] = kd * (lm.p[3][r] - lm.p[1][r]);
+      }
     }
-    if (conditioned) conditioned_modes(lm, g1, g2, M, L, c, gp4);
   }
+  if (divided && conditioned) conditioned_modes(lm, g1, g2, M, L, c, gp4);
 }
 
 void kogmat(Mat6& e, const LayerModes& lm, double z) {
