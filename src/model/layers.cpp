@@ -49,6 +49,9 @@ int discretize_model(const GradientLayers& gl, LayerModel& model, std::ostream& 
     for (int p = 0; p < NPARAM; ++p) {
       const double sum = e.bot[p] + e.top[p];
       d[p] = sum > 0.0 ? 2.0 * std::fabs(e.bot[p] - e.top[p]) / sum : 0.0;
+      // 2|bot - top| beyond the largest double (values near 1e308): the same ratio divided
+      // first
+      if (std::isinf(d[p])) d[p] = 2.0 * (std::fabs(e.bot[p] - e.top[p]) / sum);
     }
     double nreal = 1.0;
     nreal = std::max(nreal, d[P_LA] / 0.05);
@@ -57,6 +60,9 @@ int discretize_model(const GradientLayers& gl, LayerModel& model, std::ostream& 
     nreal = std::max(nreal, 4.0 * d[P_ETK]);
     nreal = std::max(nreal, 4.0 * d[P_ETM]);
     nreal = std::max(nreal, 4.0 * d[P_ALPHA]);
+    // More layers than the model holds (an infinite count included, where bot - top itself
+    // overflows): the same end as when they are cut one by one below.
+    if (!(std::floor(nreal + 0.5) < static_cast<double>(LMAX))) return 1;
     const int n = static_cast<int>(std::floor(nreal + 0.5));
     const double h = H / static_cast<double>(n);
     for (int s = 1; s <= n; ++s) {

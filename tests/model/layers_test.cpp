@@ -91,6 +91,22 @@ TEST(Layers, LayerCountsFromParameterChanges) {
   }
 }
 
+// Viscosities near the largest double: 2|bot - top| overflows, the relative change (about 2,
+// 4 x 2 = 8 layers) does not; bot - top itself overflowing asks for more layers than the model
+// holds. Neither converts an infinite count to an integer.
+TEST(Layers, HugeParameterChangesCutFiniteLayerCountsOrReportTooMany) {
+  const LayerModel m = discretize(profile({pt(0, 3e10, 3e10, 2700, 0, 1e18),
+                                           pt(10, 3e10, 3e10, 2700, 0, 1e308)}));
+  EXPECT_EQ(m.nlay, 9);
+  int flag = 0;
+  discretize(profile({pt(0, 3e10, 3e10, 2700, 0, -1.7e308), pt(10, 3e10, 3e10, 2700, 0, 1.7e308)}),
+             &flag);
+  EXPECT_EQ(flag, 0) << "sum 0: no relative change";
+  discretize(profile({pt(0, 3e10, 3e10, 2700, 0, -1e308), pt(10, 3e10, 3e10, 2700, 0, 1.7e308)}),
+             &flag);
+  EXPECT_EQ(flag, 1);
+}
+
 TEST(Layers, SingleProfilePointIsAHalfSpace) {
   std::string listing;
   const LayerModel m = discretize(profile({pt(0, 3e10, 3e10, 2700)}), nullptr, &listing);
