@@ -2,10 +2,10 @@
 
 #include <cmath>
 #include <complex>
-#include <cstring>
 #include <optional>
 #include <string>
 
+#include "common/bytes.hpp"
 #include "common/messages.hpp"
 #include "kernels/cmatrix.hpp"
 
@@ -138,13 +138,6 @@ void mode_columns_avx2(const double* p, const double* dp13, const double* dp42, 
                        bool divided, double* e);  // modes_avx2.cpp
 #endif
 
-namespace {
-
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-bool same_bits(const cplx& a, const cplx& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-}  // namespace
-
 void kogmodes(LayerModes& lm, double k, cplx la, cplx mu, double rho, double gfactor,
               bool nogravity, bool conditioned, BuoyancyConst* held, LaneSet lanes) {
   lm.k = k;
@@ -167,9 +160,9 @@ void kogmodes(LayerModes& lm, double k, cplx la, cplx mu, double rho, double gfa
       !same_bits(b.gfactor, gfactor)) {
     b.M = la + 2.0 * mu;
     b.L = la + mu;
-    b.kappa = la + (2.0 / 3.0) * mu;
-    b.X = rg * rg / (2.0 * b.kappa * b.M);
-    b.s = std::sqrt(b.X);
+    const cplx kappa = la + (2.0 / 3.0) * mu;
+    const cplx X = rg * rg / (2.0 * kappa * b.M);
+    b.s = std::sqrt(X);
     b.la = la;
     b.mu = mu;
     b.rho = rho;
@@ -244,6 +237,43 @@ void kogmodes(LayerModes& lm, double k, cplx la, cplx mu, double rho, double gfa
   if (divided && conditioned) conditioned_modes(lm, g1, g2, M, L, c, gp4);
 }
 
+namespace {
+
+// Columns 0..3 of E from the mode vectors and the depth factors f: without divided differences
+// column m is p[m] f[m] (f = e1..e4); with them (f = e1, e2, e3, D3, D4) columns 0 and 1 are
+// p[0] e1 and p[1] e2, column 2 is dp13 e3 + p[0] D3 and column 3 is dp42 e2 + p[3] D4. With
+// lm.lanes = LaneSet::avx2 two entries per register (modes_avx2.cpp): the same products.
+void mode_columns(Mat6& e, const LayerModes& lm, const cplx* f) {
+#ifdef TIRAX_AVX2_LANES
+  if (lm.lanes == LaneSet::avx2) {
+    mode_columns_avx2(reinterpret_cast<const double*>(lm.p.data()),
+                      reinterpret_cast<const double*>(lm.dp13.data()),
+                      reinterpret_cast<const double*>(lm.dp42.data()),
+                      reinterpret_cast<const double*>(f), lm.divided,
+                      reinterpret_cast<double*>(e.data()));
+    return;
+  }
+#endif
+  const auto& p = lm.p;
+  for (int r = 0; r < 6; ++r) {
+    e[r] = p[0][r] * f[0];
+    e[6 + r] = p[1][r] * f[1];
+  }
+  if (!lm.divided) {
+    for (int r = 0; r < 6; ++r) {
+      e[12 + r] = p[2][r] * f[2];
+      e[18 + r] = p[3][r] * f[3];
+    }
+  } else {
+    for (int r = 0; r < 6; ++r) {
+      e[12 + r] = lm.dp13[r] * f[2] + p[0][r] * f[3];
+      e[18 + r] = lm.dp42[r] * f[1] + p[3][r] * f[4];
+    }
+  }
+}
+
+}  // namespace
+
 void kogmat(Mat6& e, const LayerModes& lm, double z) {
   const double k = lm.k;
   const double gp4 = FOURPIG * lm.rho;  // 4 pi G rho
@@ -260,38 +290,13 @@ void kogmat(Mat6& e, const LayerModes& lm, double z) {
     e[22] = gp4 * z;
     e[23] = -gp4 * (kz + (1.0 + kz) * r);
   } else {
-    const auto& p1 = lm.p[0];
-    const auto& p2 = lm.p[1];
-    const auto& p3 = lm.p[2];
-    const auto& p4 = lm.p[3];
     const cplx e1 = cexp_lib(cdiv(lm.q1 * z, lm.den[0]));
     const cplx e2 = cexp_lib(cdiv(lm.q1 * z, lm.den[1]));
     const cplx e3 = cexp_lib(cdiv(lm.q2 * z, lm.den[2]));
-#ifdef TIRAX_AVX2_LANES
-    const bool avx2 = lm.lanes == LaneSet::avx2;
-#else
-    const bool avx2 = false;
-#endif
-    if (!avx2) {
-      for (int r = 0; r < 6; ++r) {
-        e[r] = p1[r] * e1;
-        e[6 + r] = p2[r] * e2;
-      }
-    }
     if (!lm.divided) {
       const cplx e4 = cexp_lib(cdiv(lm.q2 * z, lm.den[3]));
-#ifdef TIRAX_AVX2_LANES
-      if (avx2) {
-        const cplx f[4] = {e1, e2, e3, e4};
-        mode_columns_avx2(reinterpret_cast<const double*>(lm.p.data()), nullptr, nullptr,
-                          reinterpret_cast<const double*>(f), false,
-                          reinterpret_cast<double*>(e.data()));
-      }
-#endif
-      for (int r = 0; r < 6 && !avx2; ++r) {
-        e[12 + r] = p3[r] * e3;
-        e[18 + r] = p4[r] * e4;
-      }
+      const cplx f[4] = {e1, e2, e3, e4};
+      mode_columns(e, lm, f);
     } else {
       // column 2 = (k/delta) (p1 e1 - p3 e3) = (k/delta)(p1 - p3) e3 + p1 D3 and column 3 =
       // (k/delta) (p4 e4 - p2 e2) = (k/delta)(p4 - p2) e2 + p4 D4, D3 = k (e1 - e3)/delta and
@@ -316,20 +321,8 @@ void kogmat(Mat6& e, const LayerModes& lm, double z) {
         d3 = cdiv(k * (e1 - e3), lm.delta_div);
         d4 = cdiv(k * (e4 - e2), lm.delta_div);
       }
-#ifdef TIRAX_AVX2_LANES
-      if (avx2) {
-        const cplx f[5] = {e1, e2, e3, d3, d4};
-        mode_columns_avx2(reinterpret_cast<const double*>(lm.p.data()),
-                          reinterpret_cast<const double*>(lm.dp13.data()),
-                          reinterpret_cast<const double*>(lm.dp42.data()),
-                          reinterpret_cast<const double*>(f), true,
-                          reinterpret_cast<double*>(e.data()));
-      }
-#endif
-      for (int r = 0; r < 6 && !avx2; ++r) {
-        e[12 + r] = lm.dp13[r] * e3 + p1[r] * d3;
-        e[18 + r] = lm.dp42[r] * e2 + p4[r] * d4;
-      }
+      const cplx f[5] = {e1, e2, e3, d3, d4};
+      mode_columns(e, lm, f);
       if (lm.conditioned) conditioned_potential(e, lm, z);
     }
   }

@@ -1,10 +1,9 @@
 #include "kernels/kogref.hpp"
 
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <string>
 
+#include "common/bytes.hpp"
 #include "common/messages.hpp"
 #include "kernels/cmatrix.hpp"
 #include "kernels/kogmat.hpp"
@@ -29,7 +28,7 @@ void kogref(const Sublayers& sub, const Jumps& jumps, Diagnostics& diag, double 
   double z_e = 0.0, eps = 0.0;
   bool have_e = false;
   auto matrix_at = [&](double z, double h) {
-    if (!have_e || std::bit_cast<std::uint64_t>(z) != std::bit_cast<std::uint64_t>(z_e)) {
+    if (!have_e || !same_bits(z, z_e)) {
       kogmatref(e, k, z, la, mu);
       eps = std::exp(-k * h);
       z_e = z;

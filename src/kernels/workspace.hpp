@@ -38,15 +38,15 @@ struct KernelInput {
 };
 
 // The part of a layer's buoyancy modes that depends on neither the wavenumber nor the depth
-// (kogmodes): M = la + 2mu, L = la + mu, kappa = la + 2mu/3, X = (rho g')^2/(2 kappa M) and its
-// square root s, kept with the moduli, density and gravity factor they were formed from and
-// reused while these are the same bits (the wavenumber samples of one frequency, the
+// (kogmodes): M = la + 2mu, L = la + mu and s, the square root of X = (rho g')^2/(2 kappa M)
+// with kappa = la + 2mu/3, kept with the moduli, density and gravity factor they were formed
+// from and reused while these are the same bits (the wavenumber samples of one frequency, the
 // alternating wavenumbers of a benchmark).
 struct BuoyancyConst {
   bool valid = false;
   cplx la, mu;
   double rho = 0.0, gfactor = 0.0;
-  cplx M, L, kappa, X, s;
+  cplx M, L, s;
 };
 
 // Scratch storage of one kernel evaluation.
