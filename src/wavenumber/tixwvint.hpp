@@ -12,8 +12,6 @@
 
 namespace tirax {
 
-// Mutable state of the wavenumber integration, allocated once (on the heap: the sums take
-// about 0.8 MB) and reused by every call.
 // Weights of the axis sums (r -> 0 limits of Ur/r and Ut/r: J_{m-1}(kr)/r and J_{m+1}(kr)/r
 // tend to k/2 where they do not vanish) for a source of order m and a sample weight b:
 // axsum0 += p P - q Q, axsum1 -= c (p P + q Q).
@@ -28,6 +26,8 @@ inline void axis_weights(int m, double b, double& p, double& q) {
   }
 }
 
+// Mutable state of the wavenumber integration, allocated once (on the heap: the sums take
+// about 0.8 MB) and reused by every call.
 struct WvintWorkspace {
   static constexpr int NSUM = 16;
   Moduli mod;    // complex moduli of the current frequency
