@@ -17,6 +17,9 @@ namespace tirax {
 #ifdef TIRAX_AVX2_LANES
 void cinv6_lanes_avx2(double* const* m, int* ok, int count);  // cinv_lanes_avx2.cpp
 #endif
+#ifdef TIRAX_AVX512_LANES
+void cinv6_lanes_avx512(double* const* m, int* ok, int count);  // cinv_lanes_avx512.cpp
+#endif
 
 namespace {
 
@@ -43,6 +46,18 @@ bool cpu_has_avx2() {
 #endif
 }
 
+bool cpu_has_avx512() {
+#if defined(TIRAX_AVX512_LANES)
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return cpu_has_avx2() && __builtin_cpu_supports("avx512f") != 0;
+  }();
+  return has;
+#else
+  return false;
+#endif
+}
+
 }  // namespace
 
 bool lane_set_available(LaneSet set) {
@@ -52,6 +67,7 @@ bool lane_set_available(LaneSet set) {
     case LaneSet::sse2: return true;
 #endif
     case LaneSet::avx2: return cpu_has_avx2();
+    case LaneSet::avx512: return cpu_has_avx512();
     default: return false;
   }
 }
@@ -61,6 +77,7 @@ bool lane_set_available(LaneSet set) {
 // matrices are inverted one after the other. The two-lane code stays for the tests, which prove
 // the lane arithmetic on every machine.
 LaneSet best_lane_set() {
+  if (lane_set_available(LaneSet::avx512)) return LaneSet::avx512;
   if (lane_set_available(LaneSet::avx2)) return LaneSet::avx2;
   return LaneSet::scalar;
 }
@@ -93,6 +110,15 @@ void cinv6_many(Mat6* const* m, bool* ok, int count, LaneSet set) {
     for (int s = 0; s < n; ++s) mats[s] = reinterpret_cast<double*>(m[s0 + s]->data());
 #ifdef TIRAX_AVX2_LANES
     if (set == LaneSet::avx2) cinv6_lanes_avx2(mats, flags, n);
+#endif
+#ifdef TIRAX_AVX512_LANES
+    if (set == LaneSet::avx512) {
+      // Groups of eight; a rest of two to four matrices fills a four-lane group instead of half
+      // an eight-lane one.
+      const int rest = n % 8 <= 4 ? n % 8 : 0;
+      if (n > rest) cinv6_lanes_avx512(mats, flags, n - rest);
+      if (rest > 0) cinv6_lanes_avx2(mats + (n - rest), flags + (n - rest), rest);
+    }
 #endif
 #ifdef TIRAX_SSE2_LANES
     if (set == LaneSet::sse2) CinvLanes<Sse2>::run(mats, flags, n);

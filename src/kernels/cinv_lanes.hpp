@@ -15,7 +15,10 @@ namespace tirax {
 
 // How the inverses are computed: one matrix after the other with cdgemp, or 2 (SSE2) or
 // 4 (AVX2) matrices side by side.
-enum class LaneSet { scalar = 1, sse2 = 2, avx2 = 4 };
+enum class LaneSet { scalar = 1, sse2 = 2, avx2 = 4, avx512 = 8 };
+
+// Whether the kernels' AVX2 code runs under `set` (AVX-512 processors have AVX2).
+inline bool uses_avx2(LaneSet set) { return set == LaneSet::avx2 || set == LaneSet::avx512; }
 
 // The set the kernels use: AVX2 where this build and the processor have it, else scalar.
 LaneSet best_lane_set();

@@ -190,7 +190,7 @@ void kogmodes(LayerModes& lm, double k, cplx la, cplx mu, double rho, double gfa
     kd = cdiv(cplx(k, 0.0), lm.delta_div);
   }
 #ifdef TIRAX_AVX2_LANES
-  if (lanes == LaneSet::avx2) {
+  if (uses_avx2(lanes)) {
     // The four modes side by side (modes_avx2.cpp), the same operations as below.
     const double in[23] = {k,        k2,      c,       gp4,     M.real(),  M.imag(),
                            L.real(), L.imag(), la.real(), la.imag(), mu.real(), mu.imag(),
@@ -245,7 +245,7 @@ namespace {
 // lm.lanes = LaneSet::avx2 two entries per register (modes_avx2.cpp): the same products.
 void mode_columns(Mat6& e, const LayerModes& lm, const cplx* f) {
 #ifdef TIRAX_AVX2_LANES
-  if (lm.lanes == LaneSet::avx2) {
+  if (uses_avx2(lm.lanes)) {
     mode_columns_avx2(reinterpret_cast<const double*>(lm.p.data()),
                       reinterpret_cast<const double*>(lm.dp13.data()),
                       reinterpret_cast<const double*>(lm.dp42.data()),

@@ -122,7 +122,7 @@ inline void vmatmul(const cplx* a, const cplx* b, cplx* c) {
 void prop_step(const Mat6& a, const Mat6& b, Mat63& y, Mat63& yr, double eps, int grow,
                bool rescale_yr, LaneSet lanes) {
 #ifdef TIRAX_AVX2_LANES
-  if (lanes == LaneSet::avx2) {
+  if (uses_avx2(lanes)) {
     prop_step_avx2(reinterpret_cast<const double*>(a.data()),
                    reinterpret_cast<const double*>(b.data()), reinterpret_cast<double*>(y.data()),
                    reinterpret_cast<double*>(yr.data()), eps, grow, rescale_yr);
@@ -199,7 +199,7 @@ cplx receiver_value(const Mat63& yrup, const Mat63& yrlo, const cplx* xj, int r,
 void receiver_values(const Mat63& yrup, const Mat63& yrlo, const cplx* x, int lrec, int lsrc,
                      cplx* out, LaneSet lanes) {
 #ifdef TIRAX_AVX2_LANES
-  if (lanes == LaneSet::avx2) {
+  if (uses_avx2(lanes)) {
     receiver_values_avx2(reinterpret_cast<const double*>(yrup.data()),
                          reinterpret_cast<const double*>(yrlo.data()),
                          reinterpret_cast<const double*>(x),

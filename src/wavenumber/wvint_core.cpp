@@ -66,7 +66,8 @@ void hankel_add(cplx* sums, const HankelTerms& terms, const HankelJ* jv, const i
   const double* j = &jv[0].j[0][0];
   switch (set) {
 #ifdef TIRAX_AVX2_LANES
-    case LaneSet::avx2: hankel_lanes_avx2(s, tt, j, dist, nd); return;
+    case LaneSet::avx2:
+    case LaneSet::avx512: hankel_lanes_avx2(s, tt, j, dist, nd); return;
 #endif
     case LaneSet::sse2: HankelLanes<Lanes2>::run(s, tt, j, dist, nd); return;
     default: hankel_add_scalar(sums, terms, jv, dist, nd); return;

@@ -23,13 +23,18 @@ using testing::LayerSpec;
 
 std::vector<LaneSet> vector_sets() {
   std::vector<LaneSet> sets;
-  for (LaneSet s : {LaneSet::sse2, LaneSet::avx2})
+  for (LaneSet s : {LaneSet::sse2, LaneSet::avx2, LaneSet::avx512})
     if (lane_set_available(s)) sets.push_back(s);
   return sets;
 }
 
 std::string set_name(LaneSet s) {
-  return s == LaneSet::avx2 ? "avx2" : s == LaneSet::sse2 ? "sse2" : "scalar";
+  switch (s) {
+    case LaneSet::sse2: return "sse2";
+    case LaneSet::avx2: return "avx2";
+    case LaneSet::avx512: return "avx512";
+    default: return "scalar";
+  }
 }
 
 // Matrices of every kind that takes another path through the elimination.
@@ -127,9 +132,10 @@ TEST(CinvLanes, EveryLaneIsTheBitsOfCdgemp) {
   ASSERT_FALSE(vector_sets().empty()) << "no vector instruction set on this machine";
   for (LaneSet set : vector_sets()) {
     std::vector<Mat6> got = mats;
-    // groups of every size up to NSUBMAX: full groups, partial last groups, single matrices
+    // groups of 1 to 17: full groups, partial last groups, single matrices, eight-lane groups
+    // with a four-lane rest
     std::size_t s = 0;
-    for (int n = 1; s < got.size(); n = n % 9 + 1) {
+    for (int n = 1; s < got.size(); n = n % 17 + 1) {
       const int count = static_cast<int>(std::min<std::size_t>(n, got.size() - s));
       Mat6* p[NSUBMAX];
       bool ok[NSUBMAX];

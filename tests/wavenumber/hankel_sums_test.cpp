@@ -19,7 +19,7 @@ namespace {
 
 using testing_wv::WvSetup;
 
-constexpr LaneSet ALL_SETS[] = {LaneSet::scalar, LaneSet::sse2, LaneSet::avx2};
+constexpr LaneSet ALL_SETS[] = {LaneSet::scalar, LaneSet::sse2, LaneSet::avx2, LaneSet::avx512};
 
 bool same_bits(const cplx& a, const cplx& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
