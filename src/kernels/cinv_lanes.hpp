@@ -3,24 +3,26 @@
 //
 // The layer matrices of one kernel evaluation are independent of each other, so their inverses
 // can run side by side in the lanes of vector registers (cinv_lanes_impl.hpp): two matrices at a
-// time with SSE2, four with AVX2. Every lane performs cdgemp's operations in cdgemp's order, so
-// each inverse is the bits cdgemp gives, whatever the instruction set. The instruction set is
-// chosen when the program runs (AVX2 where the processor has it); the AVX2 code lives in its own
-// translation unit, compiled with -mavx2 only (never with fused multiply-add).
+// time with SSE2, four with AVX2, eight with AVX-512. Every lane performs cdgemp's operations in
+// cdgemp's order, so each inverse is the bits cdgemp gives, whatever the instruction set. The
+// instruction set is chosen when the program runs (AVX-512F, else AVX2, where the processor has
+// it); the code of each lives in its own translation unit, compiled with -mavx2 or -mavx512f
+// only (never with fused multiply-add).
 #include <array>
 
 #include "common/types.hpp"
 
 namespace tirax {
 
-// How the inverses are computed: one matrix after the other with cdgemp, or 2 (SSE2) or
-// 4 (AVX2) matrices side by side.
+// How the inverses are computed: one matrix after the other with cdgemp, or 2 (SSE2), 4 (AVX2)
+// or 8 (AVX-512) matrices side by side.
 enum class LaneSet { scalar = 1, sse2 = 2, avx2 = 4, avx512 = 8 };
 
 // Whether the kernels' AVX2 code runs under `set` (AVX-512 processors have AVX2).
 inline bool uses_avx2(LaneSet set) { return set == LaneSet::avx2 || set == LaneSet::avx512; }
 
-// The set the kernels use: AVX2 where this build and the processor have it, else scalar.
+// The set the kernels use: AVX-512, else AVX2, where this build and the processor have it, else
+// scalar.
 LaneSet best_lane_set();
 // Whether this build and this processor run `set`.
 bool lane_set_available(LaneSet set);

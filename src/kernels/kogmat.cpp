@@ -242,7 +242,8 @@ namespace {
 // Columns 0..3 of E from the mode vectors and the depth factors f: without divided differences
 // column m is p[m] f[m] (f = e1..e4); with them (f = e1, e2, e3, D3, D4) columns 0 and 1 are
 // p[0] e1 and p[1] e2, column 2 is dp13 e3 + p[0] D3 and column 3 is dp42 e2 + p[3] D4. With
-// lm.lanes = LaneSet::avx2 two entries per register (modes_avx2.cpp): the same products.
+// lm.lanes = LaneSet::avx2 or avx512 two entries per register (modes_avx2.cpp): the same
+// products.
 void mode_columns(Mat6& e, const LayerModes& lm, const cplx* f) {
 #ifdef TIRAX_AVX2_LANES
   if (uses_avx2(lm.lanes)) {

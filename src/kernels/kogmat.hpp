@@ -62,8 +62,8 @@ struct LayerModes {
 // Fills lm for the layer (la, mu, rho) at wavenumber k > 0; gfactor scales g0 in every buoyancy
 // term, nogravity drops them.
 // held, if given, keeps the wavenumber-free part for the next call with the same layer; lanes
-// (kept in lm for kogmat) says whether the four modes run side by side (LaneSet::avx2, where
-// available) or one after the other.
+// (kept in lm for kogmat) says whether the four modes run side by side (a set that uses AVX2:
+// LaneSet::avx2 or avx512, where available) or one after the other.
 void kogmodes(LayerModes& lm, double k, cplx la, cplx mu, double rho, double gfactor,
               bool nogravity, bool conditioned = false, BuoyancyConst* held = nullptr,
               LaneSet lanes = LaneSet::scalar);

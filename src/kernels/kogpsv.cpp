@@ -334,8 +334,10 @@ void kogpsv(const KernelInput& in, KernelWorkspace& ws, Diagnostics& diag, doubl
     e_last = above ? &a : e_zb;
     z_last = zbot;
   }
-  // The half-space test takes a lane that would otherwise stay idle; else it is a
-  // decomposition alone. Its warning comes last either way, as its sublayer does.
+  // The half-space test takes a lane of the last group where the inverses do not fill it (with
+  // eight lanes a rest of four may go from a four-lane to an eight-lane group: about the same
+  // cost); else it is a decomposition alone. Its warning comes last either way, as its sublayer
+  // does.
   const bool halfspace_in_lanes = test_halfspace && ninv % static_cast<int>(ws.lanes) != 0;
   if (halfspace_in_lanes) to_invert[ninv++] = &ws.psv_b[nsub - 1];
   if (ninv > 0) {

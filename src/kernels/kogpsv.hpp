@@ -18,8 +18,8 @@ inline constexpr int GROW_UP = 1;
 // modes (rows grow, grow+2, grow+4: GROW_DOWN or GROW_UP) are renormalised to the
 // identity, the other three are damped by eps^2 = exp(-2 k h), and y := a*(normalised
 // amplitudes). With rescale_yr the receiver snapshot yr gets the same change of basis and the
-// dropped growth factor eps. With lanes = LaneSet::avx2 (where available) the products run on
-// two rows at once: the same bits.
+// dropped growth factor eps. With lanes = LaneSet::avx2 or avx512 (where available) the
+// products run on two rows at once: the same bits.
 void prop_step(const Mat6& a, const Mat6& b, Mat63& y, Mat63& yr, double eps, int grow,
                bool rescale_yr, LaneSet lanes = LaneSet::scalar);
 
@@ -35,8 +35,8 @@ bool solve_source_level(const Mat63& yup, const Mat63& ylo, cplx* x);
 cplx receiver_value(const Mat63& yrup, const Mat63& yrlo, const cplx* xj, int r, int lrec,
                     int lsrc);
 // receiver_value of every row r = 0..5 and source type j (x: 6 x NSRC as for
-// solve_source_level) into out[6 j + r]; with lanes = LaneSet::avx2 (where available) two rows at
-// once: the same bits.
+// solve_source_level) into out[6 j + r]; with lanes = LaneSet::avx2 or avx512 (where available)
+// two rows at once: the same bits.
 void receiver_values(const Mat63& yrup, const Mat63& yrlo, const cplx* x, int lrec, int lsrc,
                      cplx* out, LaneSet lanes = LaneSet::scalar);
 
