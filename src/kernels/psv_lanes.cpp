@@ -1,0 +1,65 @@
+#include "kernels/psv_lanes.hpp"
+
+#include <cassert>
+
+#include "kernels/kogpsv.hpp"
+
+namespace tirax {
+
+void to_lane_block(const cplx* const* m, int n, int w, double* blk) {
+  for (int e = 0; e < n; ++e)
+    for (int l = 0; l < w; ++l) {
+      blk[2 * e * w + l] = m[l][e].real();
+      blk[(2 * e + 1) * w + l] = m[l][e].imag();
+    }
+}
+
+void from_lane_block(const double* blk, int n, int w, cplx* const* m) {
+  for (int e = 0; e < n; ++e)
+    for (int l = 0; l < w; ++l) m[l][e] = cplx(blk[2 * e * w + l], blk[(2 * e + 1) * w + l]);
+}
+
+// One lane after the other with the one-wavenumber routines (the reference of the lane code).
+void prop_step_lanes(LaneSet set, const Mat6* const* a, const Mat6* const* b, double* y,
+                     double* yr, const double* eps, int grow, bool rescale_yr) {
+  const int w = psv_lanes(set);
+  for (int l = 0; l < w; ++l) {
+    Mat63 yl, yrl;
+    cplx* py = yl.data();
+    cplx* pyr = yrl.data();
+    // lane l alone: a block of one lane is the plain matrix
+    for (int e = 0; e < 18; ++e) {
+      yl[e] = cplx(y[2 * e * w + l], y[(2 * e + 1) * w + l]);
+      yrl[e] = cplx(yr[2 * e * w + l], yr[(2 * e + 1) * w + l]);
+    }
+    prop_step(*a[l], *b[l], yl, yrl, eps[l], grow, rescale_yr, set);
+    for (int e = 0; e < 18; ++e) {
+      y[2 * e * w + l] = py[e].real();
+      y[(2 * e + 1) * w + l] = py[e].imag();
+      yr[2 * e * w + l] = pyr[e].real();
+      yr[(2 * e + 1) * w + l] = pyr[e].imag();
+    }
+  }
+}
+
+unsigned solve_source_level_lanes(LaneSet set, const double* yup, const double* ylo, double* x) {
+  const int w = psv_lanes(set);
+  unsigned ok = 0;
+  for (int l = 0; l < w; ++l) {
+    Mat63 u, d;
+    cplx xl[6 * NSRC];
+    for (int e = 0; e < 18; ++e) {
+      u[e] = cplx(yup[2 * e * w + l], yup[(2 * e + 1) * w + l]);
+      d[e] = cplx(ylo[2 * e * w + l], ylo[(2 * e + 1) * w + l]);
+    }
+    for (int e = 0; e < 6 * NSRC; ++e) xl[e] = cplx(x[2 * e * w + l], x[(2 * e + 1) * w + l]);
+    if (solve_source_level(u, d, xl)) ok |= 1u << l;
+    for (int e = 0; e < 6 * NSRC; ++e) {
+      x[2 * e * w + l] = xl[e].real();
+      x[(2 * e + 1) * w + l] = xl[e].imag();
+    }
+  }
+  return ok;
+}
+
+}  // namespace tirax
