@@ -9,6 +9,7 @@
 #include "kernels/cinv_lanes.hpp"
 #include "kernels/cmatrix.hpp"
 #include "kernels/kogmat.hpp"
+#include "kernels/psv_lanes.hpp"
 
 namespace tirax {
 
@@ -231,25 +232,43 @@ void kogprop(const std::array<Mat6, NSUBMAX>& pa, const std::array<Mat6, NSUBMAX
   }
 }
 
-void kogpsv(const KernelInput& in, KernelWorkspace& ws, Diagnostics& diag, double k, Kern& kern,
-            KernelCacheRef cref) {
+namespace {
+
+// What one evaluation reads from and stores in its cache (kernel_cache.hpp).
+struct PsvCacheState {
+  KernelCache* cache = nullptr;
+  KernelCache::Sample* held = nullptr;
+  bool up_held = false, lo_held = false;  // the upper, lower solution is held
+  int nwarn0 = 0;                         // warnings before the evaluation
+  std::array<bool, NSUBMAX> store_mats;   // matrices formed here that the cache holds
+};
+
+// The layer matrices of every sublayer at wavenumber k into ws.psv_a, ws.psv_b (those of the
+// solutions the cache holds are skipped, those it holds are copied), and what the cache holds
+// for this sample into cs.
+void psv_matrices(const KernelInput& in, KernelWorkspace& ws, Diagnostics& diag, double k,
+                  KernelCacheRef cref, PsvCacheState& cs) {
   const Sublayers& sub = in.sub;
   const LayerModel& model = in.model;
-  const int nsub = sub.nsub, lsrc = sub.lsrc, lrec = sub.lrec;
+  const int nsub = sub.nsub, lsrc = sub.lsrc;
 
   // Frequency-independent parts held for this wavenumber sample (kernel_cache.hpp): the upper
   // and lower solutions replace their propagation and the matrices it needs, a held layer
   // matrix its formation.
   KernelCache* const cache = cref.active() ? cref.cache : nullptr;
-  KernelCache::Sample* held = nullptr;
-  bool up_held = false, lo_held = false;
+  cs.cache = cache;
+  cs.held = nullptr;
+  cs.up_held = cs.lo_held = false;
   if (cache && (cache->upper_cacheable() || cache->lower_cacheable())) {
-    held = &cache->sample(cref.sample);
-    up_held = cache->upper_cacheable() && held->tag_up == cache->tag_up() && held->k_up == k;
-    lo_held = cache->lower_cacheable() && held->tag_lo == cache->tag_lo() && held->k_lo == k;
+    cs.held = &cache->sample(cref.sample);
+    cs.up_held =
+        cache->upper_cacheable() && cs.held->tag_up == cache->tag_up() && cs.held->k_up == k;
+    cs.lo_held =
+        cache->lower_cacheable() && cs.held->tag_lo == cache->tag_lo() && cs.held->k_lo == k;
   }
-  const int nwarn0 = diag.nwarn;
-  std::array<bool, NSUBMAX> store_mats;  // matrices formed here that the cache holds
+  const bool up_held = cs.up_held, lo_held = cs.lo_held;
+  cs.nwarn0 = diag.nwarn;
+  std::array<bool, NSUBMAX>& store_mats = cs.store_mats;
   if (cache) store_mats.fill(false);
 
   // Layer matrices of every sublayer, the half-space part included. The depth-free part of E
@@ -352,86 +371,238 @@ void kogpsv(const KernelInput& in, KernelWorkspace& ws, Diagnostics& diag, doubl
     if (flag == 0) diag.warning(std::string(" ") + msg::WARN_KOGMATIV);
   }
 
-  // Surface solutions (columns): unit U with the surface stress and potential condition,
-  // unit V, and the potential exp(kz) of the outer space.
-  Mat63 y{}, yrup{};
-  if (up_held) {
-    y = held->yup;
-    yrup = held->yrup;
-  } else {
-    const double sigma0 = in.surfwater == 0 ? -9820.0 * in.gfactor : 0.0;
-    const double q0 = in.surfwater == 0 ? -8.38579e-7 : 0.0;
-    y[0] = 1.0;
-    y[1] = sigma0;
-    y[5] = q0;
-    y[6 + 2] = 1.0;
-    y[12 + 4] = 1.0;
-    y[12 + 5] = k;
-    if (lrec == 0) yrup = y;
-    kogprop(ws.psv_a, ws.psv_b, 0, lsrc, y, yrup, k, sub, ws.lanes);
-  }
+}
 
-  // Bottom solutions: the three modes that decay with depth in the half-space.
-  Mat63 ylo{}, yrlo{};
-  if (lo_held) {
-    ylo = held->ylo;
-    yrlo = held->yrlo;
-  } else {
-    const Mat6& ahs = ws.psv_a[nsub - 1];
-    for (int c = 0; c < 3; ++c)
-      for (int r = 0; r < 6; ++r) ylo[6 * c + r] = ahs[6 * (2 * c + 1) + r];
-    if (lrec == nsub - 1) yrlo = ylo;
-    kogprop(ws.psv_a, ws.psv_b, nsub - 1, lsrc, ylo, yrlo, k, sub, ws.lanes);
-  }
+// The three surface solutions (columns): unit U with the surface stress and potential
+// condition, unit V, and the potential exp(kz) of the outer space; yr their receiver snapshot
+// when the receiver is at the surface.
+void upper_start(const KernelInput& in, double k, Mat63& y, Mat63& yr) {
+  y = Mat63{};
+  yr = Mat63{};
+  const double sigma0 = in.surfwater == 0 ? -9820.0 * in.gfactor : 0.0;
+  const double q0 = in.surfwater == 0 ? -8.38579e-7 : 0.0;
+  y[0] = 1.0;
+  y[1] = sigma0;
+  y[5] = q0;
+  y[6 + 2] = 1.0;
+  y[12 + 4] = 1.0;
+  y[12 + 5] = k;
+  if (in.sub.lrec == 0) yr = y;
+}
 
-  // What was formed here without a warning is held for the next frequency.
-  if (cache && diag.nwarn == nwarn0) {
-    for (int i = 0; i < nsub; ++i) {
-      if (!store_mats[i]) continue;
-      KernelCache::Mats& m = cache->mats(cref.sample, cache->slot(i));
-      m.a = ws.psv_a[i];
-      if (i < nsub - 1) m.b = ws.psv_b[i];
-      m.k = k;
-      m.tag = cache->tag_layer(sub.lsub[i]);
-    }
-    if (held && cache->upper_cacheable() && !up_held) {
-      held->yup = y;
-      held->yrup = yrup;
-      held->k_up = k;
-      held->tag_up = cache->tag_up();
-    }
-    if (held && cache->lower_cacheable() && !lo_held) {
-      held->ylo = ylo;
-      held->yrlo = yrlo;
-      held->k_lo = k;
-      held->tag_lo = cache->tag_lo();
-    }
-  }
+// The bottom solutions: the three modes that decay with depth in the half-space.
+void lower_start(const KernelWorkspace& ws, const Sublayers& sub, Mat63& y, Mat63& yr) {
+  y = Mat63{};
+  yr = Mat63{};
+  const Mat6& ahs = ws.psv_a[sub.nsub - 1];
+  for (int c = 0; c < 3; ++c)
+    for (int r = 0; r < 6; ++r) y[6 * c + r] = ahs[6 * (2 * c + 1) + r];
+  if (sub.lrec == sub.nsub - 1) yr = y;
+}
 
-  // Source level: (upper solution) - (lower solution) = jump, for the four source types.
-  static constexpr int comp[6] = {0, 1, 2, 3, 6, 7};  // state row -> kernel component
-  cplx x[6 * NSRC];  // 6 x 4, column j = source type j
+// What was formed without a warning is held for the next frequency.
+void psv_store(const KernelInput& in, const KernelWorkspace& ws, const Diagnostics& diag,
+               double k, KernelCacheRef cref, const PsvCacheState& cs, const Mat63& y,
+               const Mat63& yrup, const Mat63& ylo, const Mat63& yrlo) {
+  KernelCache* const cache = cs.cache;
+  if (!cache || diag.nwarn != cs.nwarn0) return;
+  const Sublayers& sub = in.sub;
+  for (int i = 0; i < sub.nsub; ++i) {
+    if (!cs.store_mats[i]) continue;
+    KernelCache::Mats& m = cache->mats(cref.sample, cache->slot(i));
+    m.a = ws.psv_a[i];
+    if (i < sub.nsub - 1) m.b = ws.psv_b[i];
+    m.k = k;
+    m.tag = cache->tag_layer(sub.lsub[i]);
+  }
+  KernelCache::Sample* held = cs.held;
+  if (held && cache->upper_cacheable() && !cs.up_held) {
+    held->yup = y;
+    held->yrup = yrup;
+    held->k_up = k;
+    held->tag_up = cache->tag_up();
+  }
+  if (held && cache->lower_cacheable() && !cs.lo_held) {
+    held->ylo = ylo;
+    held->yrlo = yrlo;
+    held->k_lo = k;
+    held->tag_lo = cache->tag_lo();
+  }
+}
+
+constexpr int PSV_COMP[6] = {0, 1, 2, 3, 6, 7};  // state row -> kernel component
+
+// The jump vectors of the four source types at wavenumber k: x (6 x NSRC, column j = source
+// type j).
+void source_jumps(const KernelInput& in, double k, cplx* x) {
   for (int j = 0; j < NSRC; ++j)
     for (int r = 0; r < 6; ++r)
-      x[6 * j + r] = in.jumps.sjump0[8 * j + comp[r]] + k * in.jumps.sjump1[8 * j + comp[r]];
-  if (!solve_source_level(y, ylo, x)) {
-    diag.warning(std::string(" ") + msg::WARN_KOGPSV);
-    return;
-  }
+      x[6 * j + r] =
+          in.jumps.sjump0[8 * j + PSV_COMP[r]] + k * in.jumps.sjump1[8 * j + PSV_COMP[r]];
+}
 
+// Components 0, 1, 2, 3, 6, 7 of kern from the weights x of the solutions.
+void psv_receivers(const KernelInput& in, LaneSet lanes, double k, const Mat63& yrup,
+                   const Mat63& yrlo, const cplx* x, Kern& kern) {
+  const Sublayers& sub = in.sub;
+  const int lrec = sub.lrec;
   cplx values[6 * NSRC];
-  receiver_values(yrup, yrlo, x, lrec, lsrc, values, ws.lanes);
+  receiver_values(yrup, yrlo, x, lrec, sub.lsrc, values, lanes);
   for (int j = 0; j < NSRC; ++j) {
-    for (int r = 0; r < 6; ++r) kern[8 * j + comp[r]] = values[6 * j + r];
+    for (int r = 0; r < 6; ++r) kern[8 * j + PSV_COMP[r]] = values[6 * j + r];
     if (lrec == 0) {
       // free surface: report the normal stress as 0 and the outward gravity k*Phi
       kern[8 * j + 1] = 0.0;
       kern[8 * j + 7] = k * kern[8 * j + 6];
     } else {
       // dPhi/dz on the upper side = Q + 4 pi G rho_above U
-      const double rhoa = model.rho[sub.lsub[lrec - 1]];
+      const double rhoa = in.model.rho[sub.lsub[lrec - 1]];
       kern[8 * j + 7] = kern[8 * j + 7] + FOURPIG * rhoa * kern[8 * j];
     }
+  }
+}
+
+// The solutions y, yr of the lanes l < n with need[l] carried from level a to level b (as
+// kogprop) side by side; every lane reads the layer matrices of its own workspace, the idle
+// lanes (those beyond n and those without need) step along with the first needing lane's.
+void kogprop_lanes(LaneSet set, KernelWorkspace* const* ws, const double* k, const bool* need,
+                   int n, int a, int b, Mat63* y, Mat63* yr, const Sublayers& sub) {
+  const int w = psv_lanes(set);
+  int donor = -1;
+  for (int l = 0; l < n && donor < 0; ++l)
+    if (need[l]) donor = l;
+  if (donor < 0 || a == b) return;
+  int src[PSV_LANES_MAX];
+  const cplx* py[PSV_LANES_MAX];
+  const cplx* pyr[PSV_LANES_MAX];
+  for (int l = 0; l < w; ++l) {
+    src[l] = l < n && need[l] ? l : donor;
+    py[l] = y[src[l]].data();
+    pyr[l] = yr[src[l]].data();
+  }
+  alignas(64) double yb[2 * 18 * PSV_LANES_MAX], yrb[2 * 18 * PSV_LANES_MAX];
+  to_lane_block(py, 18, w, yb);
+  to_lane_block(pyr, 18, w, yrb);
+  const Mat6* pa[PSV_LANES_MAX];
+  const Mat6* pb[PSV_LANES_MAX];
+  double eps[PSV_LANES_MAX];
+  const bool down = a < b;
+  for (int i = down ? a + 1 : a - 1; down ? i <= b : i >= b; down ? ++i : --i) {
+    const int s = down ? i - 1 : i;  // the sublayer crossed
+    for (int l = 0; l < w; ++l) {
+      pa[l] = &ws[src[l]]->psv_a[s];
+      pb[l] = &ws[src[l]]->psv_b[s];
+      eps[l] = std::exp(-k[src[l]] * sub.hsub[s]);
+    }
+    prop_step_lanes(set, pa, pb, yb, yrb, eps, down ? GROW_DOWN : GROW_UP,
+                    down ? sub.lrec < i : i < sub.lrec);
+    if (i == sub.lrec) std::memcpy(yrb, yb, sizeof(double) * 2 * 18 * w);
+  }
+  cplx* qy[PSV_LANES_MAX];
+  cplx* qyr[PSV_LANES_MAX];
+  Mat63 idle, idle_r;
+  for (int l = 0; l < w; ++l) {
+    const bool own = l < n && need[l];
+    qy[l] = own ? y[l].data() : idle.data();
+    qyr[l] = own ? yr[l].data() : idle_r.data();
+  }
+  from_lane_block(yb, 18, w, qy);
+  from_lane_block(yrb, 18, w, qyr);
+}
+
+}  // namespace
+
+void kogpsv(const KernelInput& in, KernelWorkspace& ws, Diagnostics& diag, double k, Kern& kern,
+            KernelCacheRef cref) {
+  const Sublayers& sub = in.sub;
+  PsvCacheState cs;
+  psv_matrices(in, ws, diag, k, cref, cs);
+
+  Mat63 y, yrup;
+  if (cs.up_held) {
+    y = cs.held->yup;
+    yrup = cs.held->yrup;
+  } else {
+    upper_start(in, k, y, yrup);
+    kogprop(ws.psv_a, ws.psv_b, 0, sub.lsrc, y, yrup, k, sub, ws.lanes);
+  }
+  Mat63 ylo, yrlo;
+  if (cs.lo_held) {
+    ylo = cs.held->ylo;
+    yrlo = cs.held->yrlo;
+  } else {
+    lower_start(ws, sub, ylo, yrlo);
+    kogprop(ws.psv_a, ws.psv_b, sub.nsub - 1, sub.lsrc, ylo, yrlo, k, sub, ws.lanes);
+  }
+  psv_store(in, ws, diag, k, cref, cs, y, yrup, ylo, yrlo);
+
+  // Source level: (upper solution) - (lower solution) = jump, for the four source types.
+  cplx x[6 * NSRC];
+  source_jumps(in, k, x);
+  if (!solve_source_level(y, ylo, x)) {
+    diag.warning(std::string(" ") + msg::WARN_KOGPSV);
+    return;
+  }
+  psv_receivers(in, ws.lanes, k, yrup, yrlo, x, kern);
+}
+
+void kogpsv_lanes(const KernelInput& in, KernelWorkspace* const* ws, Diagnostics* const* diag,
+                  const double* k, Kern* const* kern, const KernelCacheRef* cref, int n,
+                  LaneSet set) {
+  const Sublayers& sub = in.sub;
+  const int w = psv_lanes(set);
+  PsvCacheState cs[PSV_LANES_MAX];
+  Mat63 y[PSV_LANES_MAX], yrup[PSV_LANES_MAX], ylo[PSV_LANES_MAX], yrlo[PSV_LANES_MAX];
+  bool need_up[PSV_LANES_MAX] = {}, need_lo[PSV_LANES_MAX] = {};
+  for (int l = 0; l < n; ++l) {
+    psv_matrices(in, *ws[l], *diag[l], k[l], cref[l], cs[l]);
+    need_up[l] = !cs[l].up_held;
+    need_lo[l] = !cs[l].lo_held;
+    if (cs[l].up_held) {
+      y[l] = cs[l].held->yup;
+      yrup[l] = cs[l].held->yrup;
+    } else {
+      upper_start(in, k[l], y[l], yrup[l]);
+    }
+    if (cs[l].lo_held) {
+      ylo[l] = cs[l].held->ylo;
+      yrlo[l] = cs[l].held->yrlo;
+    } else {
+      lower_start(*ws[l], sub, ylo[l], yrlo[l]);
+    }
+  }
+  kogprop_lanes(set, ws, k, need_up, n, 0, sub.lsrc, y, yrup, sub);
+  kogprop_lanes(set, ws, k, need_lo, n, sub.nsub - 1, sub.lsrc, ylo, yrlo, sub);
+  for (int l = 0; l < n; ++l)
+    psv_store(in, *ws[l], *diag[l], k[l], cref[l], cs[l], y[l], yrup[l], ylo[l], yrlo[l]);
+
+  // Source level of every lane side by side (the idle lanes solve lane 0's system again).
+  cplx x[PSV_LANES_MAX][6 * NSRC];
+  const cplx* pu[PSV_LANES_MAX];
+  const cplx* pl[PSV_LANES_MAX];
+  cplx* px[PSV_LANES_MAX];
+  for (int l = 0; l < w; ++l) {
+    const int s = l < n ? l : 0;
+    if (l < n) source_jumps(in, k[l], x[l]);
+    pu[l] = y[s].data();
+    pl[l] = ylo[s].data();
+    px[l] = x[s];
+  }
+  alignas(64) double ub[2 * 18 * PSV_LANES_MAX], lb[2 * 18 * PSV_LANES_MAX],
+      xb[2 * 6 * NSRC * PSV_LANES_MAX];
+  to_lane_block(pu, 18, w, ub);
+  to_lane_block(pl, 18, w, lb);
+  to_lane_block(px, 6 * NSRC, w, xb);
+  const unsigned ok = solve_source_level_lanes(set, ub, lb, xb);
+  cplx idle[6 * NSRC];
+  for (int l = 0; l < w; ++l) px[l] = l < n ? x[l] : idle;
+  from_lane_block(xb, 6 * NSRC, w, px);
+  for (int l = 0; l < n; ++l) {
+    if (!(ok >> l & 1u)) {
+      diag[l]->warning(std::string(" ") + msg::WARN_KOGPSV);
+      continue;
+    }
+    psv_receivers(in, ws[l]->lanes, k[l], yrup[l], yrlo[l], x[l], *kern[l]);
   }
 }
 

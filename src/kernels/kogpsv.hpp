@@ -55,4 +55,12 @@ void kogprop(const std::array<Mat6, NSUBMAX>& pa, const std::array<Mat6, NSUBMAX
 void kogpsv(const KernelInput& in, KernelWorkspace& ws, Diagnostics& diag, double k, Kern& kern,
             KernelCacheRef cache = {});
 
+// kogpsv at the wavenumbers k[0..n-1] (n <= psv_lanes(set), psv_lanes.hpp), lane l with its own
+// workspace ws[l], warnings diag[l], kernels kern[l] and cache cache[l]: the layer matrices one
+// wavenumber after the other, the propagation and the source level side by side. Every lane is
+// the bits and warnings kogpsv gives for it.
+void kogpsv_lanes(const KernelInput& in, KernelWorkspace* const* ws, Diagnostics* const* diag,
+                  const double* k, Kern* const* kern, const KernelCacheRef* cache, int n,
+                  LaneSet set);
+
 }  // namespace tirax

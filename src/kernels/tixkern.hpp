@@ -20,4 +20,12 @@ inline bool no_buoyancy(double k, double gfactor, double buoymax) {
 void tixkern(const KernelInput& in, KernelWorkspace& ws, Diagnostics& diag, double k, cplx la_ref,
              cplx mu_ref, Kern& kern, KernelCacheRef cache = {});
 
+// tixkern at the wavenumbers k[0..n-1], n <= psv_lanes(ws[0]->lanes) (psv_lanes.hpp): lane l
+// with its own workspace ws[l] (all with the lane set of ws[0]), warnings diag[l], kernels
+// kern[l] and cache cache[l]. The propagation and the source level of all lanes run side by
+// side; every lane is the bits and warnings of tixkern at its wavenumber.
+void tixkern_lanes(const KernelInput& in, KernelWorkspace* const* ws, Diagnostics* const* diag,
+                   int n, const double* k, cplx la_ref, cplx mu_ref, Kern* const* kern,
+                   const KernelCacheRef* cache);
+
 }  // namespace tirax
