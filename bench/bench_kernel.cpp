@@ -1,8 +1,13 @@
-// One kernel evaluation (tixkern) for a 10-sublayer model, with and without buoyancy.
+// Kernel evaluations for a 10-sublayer model, with and without buoyancy: per iteration one
+// evaluation, as the wavenumber integration makes them (BM_tixkern_*: in batches of
+// KernelBatch::width() wavenumbers side by side, each iteration taking one kernel of the batch,
+// so the time per iteration is the time per evaluation), and one evaluation by tixkern alone
+// (BM_tixkern_one_*).
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
+#include "kernels/kernel_batch.hpp"
 #include "kernels/tixkern.hpp"
 #include "model/rheology.hpp"
 #include "wavenumber/jumps.hpp"
@@ -62,10 +67,35 @@ void run(benchmark::State& state, double gfactor) {
   }
 }
 
-void BM_tixkern_buoyancy(benchmark::State& state) { run(state, 1.0); }
-void BM_tixkern_no_buoyancy(benchmark::State& state) { run(state, 0.0); }
+// The same wavenumbers, alternating, in batches.
+void run_batched(benchmark::State& state, double gfactor) {
+  Fixture f;
+  double buoymax = 0.0;
+  for (int l = 0; l < f.model.nlay; ++l)
+    buoymax = std::max(buoymax, f.model.rho[l] * G0 / (f.model.la[l] + 2.0 * f.model.mu[l] / 3.0));
+  const KernelInput in{f.model, f.sub, f.mod, f.jumps, gfactor, buoymax, 0};
+  auto batch = std::make_unique<KernelBatch>();
+  const int w = batch->width();
+  double k[PSV_LANES_MAX];
+  for (int j = 0; j < w; ++j) k[j] = j % 2 == 0 ? 1.0e-3 : 1.1e-3;
+  int next = w;
+  for (auto _ : state) {
+    if (next == w) {
+      batch->evaluate(in, w, k, f.mod.la_c[0], f.mod.mu_c[0], nullptr, 0);
+      next = 0;
+    }
+    benchmark::DoNotOptimize(batch->kern[next++]);
+  }
+}
+
+void BM_tixkern_buoyancy(benchmark::State& state) { run_batched(state, 1.0); }
+void BM_tixkern_no_buoyancy(benchmark::State& state) { run_batched(state, 0.0); }
+void BM_tixkern_one_buoyancy(benchmark::State& state) { run(state, 1.0); }
+void BM_tixkern_one_no_buoyancy(benchmark::State& state) { run(state, 0.0); }
 
 BENCHMARK(BM_tixkern_buoyancy);
 BENCHMARK(BM_tixkern_no_buoyancy);
+BENCHMARK(BM_tixkern_one_buoyancy);
+BENCHMARK(BM_tixkern_one_no_buoyancy);
 
 }  // namespace

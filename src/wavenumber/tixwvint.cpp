@@ -32,9 +32,12 @@ void tixwvint(SpectralContext& ctx, RunMode mode, int slot, int ir1, int ir2, cp
     }
     ws.nkern = wvint_integrate(
         ctx, ws, ir1, ir2, nk, nmax, dk, accuracy,
-        [&](long i, double k, Kern& kern) {
-          tixkern(in, ws.kws, ctx.diag, k, la, mu, kern, KernelCacheRef{&ws.kcache, i});
-        },
+        BatchedKernel{ws.kbatch.width(),
+                      [&](long i0, int n, const double* k) -> const Kern* {
+                        ws.kbatch.evaluate(in, n, k, la, mu, &ws.kcache, i0);
+                        for (int l = 0; l < n; ++l) ws.kbatch.pass_warnings(l, ctx.diag);
+                        return ws.kbatch.kern.data();
+                      }},
         &ws.asym);
   });
 }

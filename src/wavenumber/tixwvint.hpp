@@ -5,6 +5,7 @@
 
 #include "common/context.hpp"
 #include "common/state.hpp"
+#include "kernels/kernel_batch.hpp"
 #include "kernels/kernel_cache.hpp"
 #include "kernels/workspace.hpp"
 #include "wavenumber/asymptote.hpp"
@@ -33,6 +34,7 @@ struct WvintWorkspace {
   Moduli mod;    // complex moduli of the current frequency
   Jumps jumps;   // source jump vectors of the current frequency
   KernelWorkspace kws;  // scratch of the kernel driver
+  KernelBatch kbatch;   // kernels at several wavenumbers side by side
   KernelCache kcache;   // frequency-independent kernel parts per wavenumber sample
   // Kernel vector of the current sample. Index layout: [8*t + i], t = source type 0..3,
   // i = 0..7 (U, sigma, V, tau, W, T, Phi, g).

@@ -3,10 +3,12 @@
 // wavenumber grid, the Bessel look-up, the accumulation of the Hankel sums with their
 // convergence schedule, and the conversion of the sums into the 14 components. tixwvint feeds
 // it with the layered-model kernels; tests feed it with kernels whose transforms are known.
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 
 #include "common/context.hpp"
+#include "kernels/psv_lanes.hpp"
 #include "kernels/workspace.hpp"
 #include "model/rheology.hpp"
 #include "wavenumber/addback.hpp"
@@ -125,6 +127,18 @@ inline void bessel_lookup_cubic(const BesselTable& tab, double x, double (&J)[5]
   __builtin_prefetch(p + n - 1);
 }
 
+// A kernel source that evaluates up to `width` consecutive samples at once (kernel_batch.hpp):
+// fn(i0, n, k) returns the kernels of samples i0 .. i0 + n - 1 at the wavenumbers k[0..n-1].
+template <class Fn>
+struct BatchedKernel {
+  int width;
+  Fn fn;
+};
+template <class T>
+inline constexpr bool is_batched_kernel = false;
+template <class Fn>
+inline constexpr bool is_batched_kernel<BatchedKernel<Fn>> = true;
+
 // Convergence test of step 5; also moves the current sums into the previous ones.
 bool wvint_converged(const SpectralContext& ctx, WvintWorkspace& ws, int ir1, int ir2,
                      bool axis, double accuracy);
@@ -134,8 +148,9 @@ void wvint_store(SpectralContext& ctx, WvintWorkspace& ws, int slot, int ir1, in
                  cplx mu);
 
 // Accumulates the Hankel sums of ws for distances ir1..ir2 with kernels from
-// kernel(k, kern), or kernel(i, k, kern) with the sample index i of the grid; returns the number
-// of kernel evaluations. With an asymptote (Method::subtract_asymptote) the sums start from its
+// kernel(k, kern), or kernel(i, k, kern) with the sample index i of the grid, or a BatchedKernel
+// (several samples at once, never beyond the next convergence test: no sample is evaluated that
+// the sums do not take); returns the number of kernel evaluations. With an asymptote (Method::subtract_asymptote) the sums start from its
 // closed-form transforms and every sample adds the kernels minus the asymptote.
 template <class KernelFn>
 long wvint_integrate(const SpectralContext& ctx, WvintWorkspace& ws, int ir1, int ir2, int nk,
@@ -183,14 +198,32 @@ long wvint_integrate(const SpectralContext& ctx, WvintWorkspace& ws, int ir1, in
     ax[0] = ws.axsum0;
     ax[1] = ws.axsum1;
   };
+  const Kern* batch = nullptr;  // kernels of a batch of samples, the next one at jbatch
+  int nbatch = 0, jbatch = 0;
   for (long i = method.origin_cell ? 0 : 1; i <= grid.n; ++i) {
     double k, w;
     grid.sample(i, k, w);
     if (slope && i == islope) snapshot(ws.wnsnap0, ws.axsnap0);
-    if constexpr (std::is_invocable_v<KernelFn&, long, double, Kern&>)
+    if constexpr (is_batched_kernel<std::remove_cvref_t<KernelFn>>) {
+      if (jbatch == nbatch) {
+        // the samples up to the next convergence test, at most a batch of them
+        long last = std::min({i + kernel.width - 1, itest, grid.n});
+        if (last < i) last = i;
+        nbatch = static_cast<int>(last - i + 1);
+        double kb[PSV_LANES_MAX];
+        for (int j = 0; j < nbatch; ++j) {
+          double wj;
+          grid.sample(i + j, kb[j], wj);
+        }
+        batch = kernel.fn(i, nbatch, kb);
+        jbatch = 0;
+      }
+      ws.kern = batch[jbatch++];
+    } else if constexpr (std::is_invocable_v<KernelFn&, long, double, Kern&>) {
       kernel(i, k, ws.kern);  // a kernel that uses the sample index (a per-sample cache)
-    else
+    } else {
       kernel(k, ws.kern);
+    }
     if (subtract) asym->subtract(k, ws.kern);
     ++nkern;
 
