@@ -234,20 +234,26 @@ void kogprop(const std::array<Mat6, NSUBMAX>& pa, const std::array<Mat6, NSUBMAX
 
 namespace {
 
-// What one evaluation reads from and stores in its cache (kernel_cache.hpp).
-struct PsvCacheState {
+// What one evaluation reads from and stores in its cache (kernel_cache.hpp), and the layer
+// matrices that wait for their inversion.
+struct PsvState {
   KernelCache* cache = nullptr;
   KernelCache::Sample* held = nullptr;
   bool up_held = false, lo_held = false;  // the upper, lower solution is held
   int nwarn0 = 0;                         // warnings before the evaluation
   std::array<bool, NSUBMAX> store_mats;   // matrices formed here that the cache holds
+  Mat6* to_invert[NSUBMAX];               // E in psv_b, to become E^-1 (sublayer order)
+  int ninv = 0;
+  bool test_halfspace = false;  // the half-space matrix (in psv_b[nsub-1]) to be tested
+  Mat6* halfspace = nullptr;    // that matrix
 };
 
 // The layer matrices of every sublayer at wavenumber k into ws.psv_a, ws.psv_b (those of the
 // solutions the cache holds are skipped, those it holds are copied), and what the cache holds
-// for this sample into cs.
+// for this sample into cs. The matrices B that are inverses of eliminations (with buoyancy)
+// are left as E in cs.to_invert for psv_invert.
 void psv_matrices(const KernelInput& in, KernelWorkspace& ws, Diagnostics& diag, double k,
-                  KernelCacheRef cref, PsvCacheState& cs) {
+                  KernelCacheRef cref, PsvState& cs) {
   const Sublayers& sub = in.sub;
   const LayerModel& model = in.model;
   const int nsub = sub.nsub, lsrc = sub.lsrc;
@@ -282,9 +288,12 @@ void psv_matrices(const KernelInput& in, KernelWorkspace& ws, Diagnostics& diag,
   // ones follow in the order of the sublayers, as one after the other.
   LayerModes lm;
   int lm_layer = -1;
-  Mat6* to_invert[NSUBMAX];
-  int ninv = 0;
-  bool test_halfspace = false;  // the half-space matrix (in psv_b[nsub-1]) to be tested
+  Mat6** const to_invert = cs.to_invert;
+  int& ninv = cs.ninv;
+  bool& test_halfspace = cs.test_halfspace;
+  ninv = 0;
+  test_halfspace = false;
+  cs.halfspace = &ws.psv_b[nsub - 1];
   const Mat6* e_last = nullptr;  // E at the bottom of the previous sublayer (same model layer)
   double z_last = 0.0;
   for (int i = 0; i < nsub; ++i) {
@@ -353,6 +362,14 @@ void psv_matrices(const KernelInput& in, KernelWorkspace& ws, Diagnostics& diag,
     e_last = above ? &a : e_zb;
     z_last = zbot;
   }
+}
+
+// Inverts the matrices psv_matrices left in cs, and warns for each singular one.
+void psv_invert(KernelWorkspace& ws, Diagnostics& diag, const Sublayers& sub, PsvState& cs) {
+  const int nsub = sub.nsub;
+  Mat6** const to_invert = cs.to_invert;
+  int ninv = cs.ninv;
+  const bool test_halfspace = cs.test_halfspace;
   // The half-space test takes a lane of the last group where the inverses do not fill it (with
   // eight lanes a rest of four may go from a four-lane to an eight-lane group: about the same
   // cost); else it is a decomposition alone. Its warning comes last either way, as its sublayer
@@ -370,7 +387,27 @@ void psv_matrices(const KernelInput& in, KernelWorkspace& ws, Diagnostics& diag,
     cdgemp(ws.psv_b[nsub - 1].data(), nullptr, 6, 0, 0.0, flag);
     if (flag == 0) diag.warning(std::string(" ") + msg::WARN_KOGMATIV);
   }
+}
 
+// psv_invert of the lanes l < n together, several side by side across the lanes (the
+// half-space tests among them); the warnings of every lane in the order of its sublayers.
+void psv_invert_lanes(LaneSet set, Diagnostics* const* diag, PsvState* cs, int n) {
+  Mat6* all[PSV_LANES_MAX * NSUBMAX];
+  bool ok[PSV_LANES_MAX * NSUBMAX];
+  int count = 0;
+  for (int l = 0; l < n; ++l) {
+    for (int j = 0; j < cs[l].ninv; ++j) all[count++] = cs[l].to_invert[j];
+    // the half-space matrix sits in psv_b[nsub-1], after the inverses of the sublayers above
+    if (cs[l].test_halfspace) all[count++] = cs[l].halfspace;
+  }
+  if (count == 0) return;
+  cinv6_many(all, ok, count, set);
+  int j = 0;
+  for (int l = 0; l < n; ++l) {
+    const int m = cs[l].ninv + (cs[l].test_halfspace ? 1 : 0);
+    for (int e = 0; e < m; ++e, ++j)
+      if (!ok[j]) diag[l]->warning(std::string(" ") + msg::WARN_KOGMATIV);
+  }
 }
 
 // The three surface solutions (columns): unit U with the surface stress and potential
@@ -402,7 +439,7 @@ void lower_start(const KernelWorkspace& ws, const Sublayers& sub, Mat63& y, Mat6
 
 // What was formed without a warning is held for the next frequency.
 void psv_store(const KernelInput& in, const KernelWorkspace& ws, const Diagnostics& diag,
-               double k, KernelCacheRef cref, const PsvCacheState& cs, const Mat63& y,
+               double k, KernelCacheRef cref, const PsvState& cs, const Mat63& y,
                const Mat63& yrup, const Mat63& ylo, const Mat63& yrlo) {
   KernelCache* const cache = cs.cache;
   if (!cache || diag.nwarn != cs.nwarn0) return;
@@ -515,8 +552,9 @@ void kogprop_lanes(LaneSet set, KernelWorkspace* const* ws, const double* k, con
 void kogpsv(const KernelInput& in, KernelWorkspace& ws, Diagnostics& diag, double k, Kern& kern,
             KernelCacheRef cref) {
   const Sublayers& sub = in.sub;
-  PsvCacheState cs;
+  PsvState cs;
   psv_matrices(in, ws, diag, k, cref, cs);
+  psv_invert(ws, diag, sub, cs);
 
   Mat63 y, yrup;
   if (cs.up_held) {
@@ -551,7 +589,7 @@ void kogpsv_lanes(const KernelInput& in, KernelWorkspace* const* ws, Diagnostics
                   LaneSet set) {
   const Sublayers& sub = in.sub;
   const int w = psv_lanes(set);
-  PsvCacheState cs[PSV_LANES_MAX];
+  PsvState cs[PSV_LANES_MAX];
   Mat63 y[PSV_LANES_MAX], yrup[PSV_LANES_MAX], ylo[PSV_LANES_MAX], yrlo[PSV_LANES_MAX];
   bool need_up[PSV_LANES_MAX] = {}, need_lo[PSV_LANES_MAX] = {};
   for (int l = 0; l < n; ++l) {
@@ -571,6 +609,7 @@ void kogpsv_lanes(const KernelInput& in, KernelWorkspace* const* ws, Diagnostics
       lower_start(*ws[l], sub, ylo[l], yrlo[l]);
     }
   }
+  psv_invert_lanes(set, diag, cs, n);
   kogprop_lanes(set, ws, k, need_up, n, 0, sub.lsrc, y, yrup, sub);
   kogprop_lanes(set, ws, k, need_lo, n, sub.nsub - 1, sub.lsrc, ylo, yrlo, sub);
   for (int l = 0; l < n; ++l)
