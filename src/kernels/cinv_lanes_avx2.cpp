@@ -7,6 +7,7 @@
 #include <immintrin.h>
 
 #include "kernels/cinv_lanes_impl.hpp"
+#include "kernels/psv_lanes_impl.hpp"
 
 namespace tirax {
 
@@ -22,7 +23,7 @@ struct Avx2 {
   static I set1_i(long x) { return (I)_mm256_set1_epi64x(x); }
   // The 36 entries of four matrices ((re, im) pairs, column-major) to lanes, two entries at a
   // time: the 4x4 blocks (re, im, re', im') of the four matrices transposed.
-  static void to_lanes(double* const* m, V* re, V* im) {
+  static void to_lanes(const double* const* m, V* re, V* im) {
     for (int e = 0; e < 36; e += 2) {
       const __m256d a0 = _mm256_loadu_pd(m[0] + 2 * e), a1 = _mm256_loadu_pd(m[1] + 2 * e);
       const __m256d a2 = _mm256_loadu_pd(m[2] + 2 * e), a3 = _mm256_loadu_pd(m[3] + 2 * e);
@@ -52,6 +53,15 @@ struct Avx2 {
 }  // namespace
 
 void cinv6_lanes_avx2(double* const* m, int* ok, int count) { CinvLanes<Avx2>::run(m, ok, count); }
+
+// The propagation step and the source-level solution of psv_lanes.hpp, lane blocks as there.
+void prop_step_lanes_avx2(const double* const* a, const double* const* b, double* y, double* yr,
+                         const double* eps, int grow, bool rescale_yr) {
+  PsvLanes<Avx2>::step(a, b, y, yr, eps, grow, rescale_yr);
+}
+unsigned solve_source_level_lanes_avx2(const double* yup, const double* ylo, double* x) {
+  return PsvLanes<Avx2>::solve(yup, ylo, x);
+}
 
 }  // namespace tirax
 

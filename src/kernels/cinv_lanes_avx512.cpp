@@ -8,6 +8,7 @@
 #include <immintrin.h>
 
 #include "kernels/cinv_lanes_impl.hpp"
+#include "kernels/psv_lanes_impl.hpp"
 
 namespace tirax {
 
@@ -24,7 +25,7 @@ struct Avx512 {
   static I set1_i(long x) { return (I)_mm512_set1_epi64(x); }
   // The 36 entries of eight matrices ((re, im) pairs, column-major) to lanes, four entries at a
   // time: the 8x8 blocks (re, im, re', im', ...) of the eight matrices transposed.
-  static void to_lanes(double* const* m, V* re, V* im) {
+  static void to_lanes(const double* const* m, V* re, V* im) {
     for (int e = 0; e < 36; e += 4) {
       V r[8], c[8];
       for (int l = 0; l < 8; ++l) r[l] = (V)_mm512_loadu_pd(m[l] + 2 * e);
@@ -81,6 +82,15 @@ struct Avx512 {
 
 void cinv6_lanes_avx512(double* const* m, int* ok, int count) {
   CinvLanes<Avx512>::run(m, ok, count);
+}
+
+// The propagation step and the source-level solution of psv_lanes.hpp, lane blocks as there.
+void prop_step_lanes_avx512(const double* const* a, const double* const* b, double* y, double* yr,
+                         const double* eps, int grow, bool rescale_yr) {
+  PsvLanes<Avx512>::step(a, b, y, yr, eps, grow, rescale_yr);
+}
+unsigned solve_source_level_lanes_avx512(const double* yup, const double* ylo, double* x) {
+  return PsvLanes<Avx512>::solve(yup, ylo, x);
 }
 
 }  // namespace tirax

@@ -87,10 +87,11 @@ struct CinvLanes {
     qi = ti / d.denom;
   }
 
-  // Inverts the W matrices held in (re, im): entry (r, c) of lane l at re[N*c + r][l]. On return
-  // (re, im) hold the LU factors and (xr, xi) the inverses; the result is the lanes where
-  // cdgemp succeeds (all bits set) or fails (0).
-  static I invert(V* re, V* im, V* xr, V* xi) {
+  // Factorises the W matrices held in (re, im) (entry (r, c) of lane l at re[N*c + r][l]) in
+  // place into cdgemp's LU factors with implicit scaling and partial pivoting: ipiv[j] = the row
+  // interchanged with row j at column j. The result is the lanes where cdgemp fails (all bits
+  // set: a row of zeros or a zero pivot) or goes on (0).
+  static I factor(V* re, V* im, I* ipiv) {
     const V zero = splat(0.0), one = splat(1.0);
     I fail = splat_i(0);
 
@@ -109,7 +110,6 @@ struct CinvLanes {
 
     // Crout's method, column by column.
     Fac vf[N];
-    I ipiv[N];
     // A(i, j) minus the sum of A(i, k) * A(k, j) over k < kend (A(k, j) as the factors vf),
     // stored back and returned in sr, si.
     auto reduce = [&](int i, int j, int kend, V& sr, V& si) {
@@ -172,6 +172,15 @@ struct CinvLanes {
         }
       }
     }
+    return fail;
+  }
+
+  // Inverts the W matrices held in (re, im): entry (r, c) of lane l at re[N*c + r][l]. On return
+  // (re, im) hold the LU factors and (xr, xi) the inverses; the result is the lanes where
+  // cdgemp succeeds (all bits set) or fails (0).
+  static I invert(V* re, V* im, V* xr, V* xi) {
+    I ipiv[N];
+    const I fail = factor(re, im, ipiv);
 
     // The right-hand sides are the columns of the identity. cdgemp interchanges rows i and
     // ipiv[i] of them at step i of the forward substitution; rows below i are untouched until
@@ -203,26 +212,89 @@ struct CinvLanes {
       forward<true>(re, im, perm, xr, xi);
     else
       forward<false>(re, im, perm, xr, xi);
-    // Back substitution with the prepared diagonal of U.
+    back<N>(re, im, xr, xi);
+    return ~fail;
+  }
+
+  // Solves the W systems A X = B held in (re, im) (A) and (xr, xi) (B, M columns, entry (r, c)
+  // at [N*c + r]) as cdgemp(A, B, N, M, 0.0, flag) does: on return (re, im) hold the LU factors
+  // and (xr, xi) the solutions; the result is the lanes where cdgemp succeeds (all bits set) or
+  // fails (0: those lanes hold meaningless values).
+  template <int M>
+  static I solve(V* re, V* im, V* xr, V* xi) {
+    I ipiv[N];
+    const I fail = factor(re, im, ipiv);
+    // cdgemp interchanges rows i and ipiv[i] >= i of B at step i of the forward substitution,
+    // when rows i and below are still untouched: the same as all interchanges first, in turn.
+    for (int i = 0; i < N - 1; ++i)
+      for (int r = i + 1; r < N; ++r) {
+        const I sw = ipiv[i] == splat_i(r);
+        if (!T::any(sw)) continue;
+        for (int c = 0; c < M; ++c) {
+          const V ar = xr[N * c + r], ai = xi[N * c + r];
+          const V br = xr[N * c + i], bi = xi[N * c + i];
+          xr[N * c + r] = sw ? br : ar;
+          xi[N * c + r] = sw ? bi : ai;
+          xr[N * c + i] = sw ? ar : br;
+          xi[N * c + i] = sw ? ai : bi;
+        }
+      }
+    // Forward substitution with the unit lower triangle. cdgemp leaves out, in column c, the
+    // products with the rows above the first row whose result is not zero; those rows hold +-0,
+    // and subtracting their products from a running sum that is still a -0 of B would turn it
+    // into +0, so the products are left out per lane here as well: the product with row k
+    // counts where some row up to k is not zero (seen, kept per row).
+    const V zero = splat(0.0);
+    I seen[M], act[N][M];
+    for (int c = 0; c < M; ++c) seen[c] = splat_i(0);
+    for (int i = 0; i < N; ++i) {
+      V sr[M], si[M];
+      for (int c = 0; c < M; ++c) {
+        sr[c] = xr[N * c + i];
+        si[c] = xi[N * c + i];
+      }
+      for (int k = 0; k < i; ++k) {
+        const Fac f = fac(re[N * k + i], im[N * k + i]);
+        for (int c = 0; c < M; ++c) {
+          V pr, pi;
+          mul(xr[N * c + k], xi[N * c + k], f, pr, pi);
+          sr[c] = act[k][c] ? sr[c] - pr : sr[c];
+          si[c] = act[k][c] ? si[c] - pi : si[c];
+        }
+      }
+      for (int c = 0; c < M; ++c) {
+        seen[c] |= (sr[c] != zero) | (si[c] != zero);
+        act[i][c] = seen[c];
+        xr[N * c + i] = sr[c];
+        xi[N * c + i] = si[c];
+      }
+    }
+    back<M>(re, im, xr, xi);
+    return ~fail;
+  }
+
+  // Back substitution of M columns (xr, xi) with U in (re, im), each row divided by the prepared
+  // diagonal entry of U.
+  template <int M>
+  static void back(const V* re, const V* im, V* xr, V* xi) {
     for (int i = N - 1; i >= 0; --i) {
       const Div d = divisor(re[N * i + i], im[N * i + i]);
-      V sr[N], si[N];
-      for (int c = 0; c < N; ++c) {
+      V sr[M], si[M];
+      for (int c = 0; c < M; ++c) {
         sr[c] = xr[N * c + i];
         si[c] = xi[N * c + i];
       }
       for (int k = i + 1; k < N; ++k) {
         const Fac f = fac(re[N * k + i], im[N * k + i]);
-        for (int c = 0; c < N; ++c) {
+        for (int c = 0; c < M; ++c) {
           V pr, pi;
           mul(xr[N * c + k], xi[N * c + k], f, pr, pi);
           sr[c] = sr[c] - pr;
           si[c] = si[c] - pi;
         }
       }
-      for (int c = 0; c < N; ++c) div(sr[c], si[c], d, xr[N * c + i], xi[N * c + i]);
+      for (int c = 0; c < M; ++c) div(sr[c], si[c], d, xr[N * c + i], xi[N * c + i]);
     }
-    return ~fail;
   }
 
   // Forward substitution of the permuted identity with the unit lower triangle L in (re, im):

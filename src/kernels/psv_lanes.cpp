@@ -6,6 +6,29 @@
 
 namespace tirax {
 
+#ifdef TIRAX_AVX2_LANES
+// cinv_lanes_avx2.cpp: four lanes
+void prop_step_lanes_avx2(const double* const* a, const double* const* b, double* y, double* yr,
+                          const double* eps, int grow, bool rescale_yr);
+unsigned solve_source_level_lanes_avx2(const double* yup, const double* ylo, double* x);
+#endif
+#ifdef TIRAX_AVX512_LANES
+// cinv_lanes_avx512.cpp: eight lanes
+void prop_step_lanes_avx512(const double* const* a, const double* const* b, double* y,
+                            double* yr, const double* eps, int grow, bool rescale_yr);
+unsigned solve_source_level_lanes_avx512(const double* yup, const double* ylo, double* x);
+#endif
+
+namespace {
+
+// The lanes' matrices as (re, im) pairs of doubles.
+template <int W>
+void matrix_pointers(const Mat6* const* m, const double** p) {
+  for (int l = 0; l < W; ++l) p[l] = reinterpret_cast<const double*>(m[l]->data());
+}
+
+}  // namespace
+
 void to_lane_block(const cplx* const* m, int n, int w, double* blk) {
   for (int e = 0; e < n; ++e)
     for (int l = 0; l < w; ++l) {
@@ -19,9 +42,45 @@ void from_lane_block(const double* blk, int n, int w, cplx* const* m) {
     for (int l = 0; l < w; ++l) m[l][e] = cplx(blk[2 * e * w + l], blk[(2 * e + 1) * w + l]);
 }
 
-// One lane after the other with the one-wavenumber routines (the reference of the lane code).
+// With AVX2 or AVX-512 the lanes run side by side (psv_lanes_impl.hpp); otherwise, and as the
+// reference the tests compare with, one lane after the other with the one-wavenumber routines.
 void prop_step_lanes(LaneSet set, const Mat6* const* a, const Mat6* const* b, double* y,
                      double* yr, const double* eps, int grow, bool rescale_yr) {
+  assert(lane_set_available(set));
+#ifdef TIRAX_AVX512_LANES
+  if (set == LaneSet::avx512) {
+    const double *pa[8], *pb[8];
+    matrix_pointers<8>(a, pa);
+    matrix_pointers<8>(b, pb);
+    prop_step_lanes_avx512(pa, pb, y, yr, eps, grow, rescale_yr);
+    return;
+  }
+#endif
+#ifdef TIRAX_AVX2_LANES
+  if (set == LaneSet::avx2) {
+    const double *pa[4], *pb[4];
+    matrix_pointers<4>(a, pa);
+    matrix_pointers<4>(b, pb);
+    prop_step_lanes_avx2(pa, pb, y, yr, eps, grow, rescale_yr);
+    return;
+  }
+#endif
+  prop_step_lanes_reference(set, a, b, y, yr, eps, grow, rescale_yr);
+}
+
+unsigned solve_source_level_lanes(LaneSet set, const double* yup, const double* ylo, double* x) {
+  assert(lane_set_available(set));
+#ifdef TIRAX_AVX512_LANES
+  if (set == LaneSet::avx512) return solve_source_level_lanes_avx512(yup, ylo, x);
+#endif
+#ifdef TIRAX_AVX2_LANES
+  if (set == LaneSet::avx2) return solve_source_level_lanes_avx2(yup, ylo, x);
+#endif
+  return solve_source_level_lanes_reference(set, yup, ylo, x);
+}
+
+void prop_step_lanes_reference(LaneSet set, const Mat6* const* a, const Mat6* const* b, double* y,
+                               double* yr, const double* eps, int grow, bool rescale_yr) {
   const int w = psv_lanes(set);
   for (int l = 0; l < w; ++l) {
     Mat63 yl, yrl;
@@ -42,7 +101,8 @@ void prop_step_lanes(LaneSet set, const Mat6* const* a, const Mat6* const* b, do
   }
 }
 
-unsigned solve_source_level_lanes(LaneSet set, const double* yup, const double* ylo, double* x) {
+unsigned solve_source_level_lanes_reference(LaneSet set, const double* yup, const double* ylo,
+                                            double* x) {
   const int w = psv_lanes(set);
   unsigned ok = 0;
   for (int l = 0; l < w; ++l) {

@@ -41,4 +41,11 @@ void prop_step_lanes(LaneSet set, const Mat6* const* a, const Mat6* const* b, do
 // are meaningless. Every regular lane is the bits solve_source_level gives for it.
 unsigned solve_source_level_lanes(LaneSet set, const double* yup, const double* ylo, double* x);
 
+// The same, one lane after the other with prop_step and solve_source_level themselves (what the
+// lanes are checked against).
+void prop_step_lanes_reference(LaneSet set, const Mat6* const* a, const Mat6* const* b, double* y,
+                               double* yr, const double* eps, int grow, bool rescale_yr);
+unsigned solve_source_level_lanes_reference(LaneSet set, const double* yup, const double* ylo,
+                                            double* x);
+
 }  // namespace tirax
