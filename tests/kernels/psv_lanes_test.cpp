@@ -66,14 +66,31 @@ struct Rng {
   }
 };
 
-// Layer matrices of one sublayer of thickness h at wavenumber k: a = E(h), b = E(0)^-1.
-void layer_pair(double k, double h, Mat6& a, Mat6& b) {
+// Layer matrices of one sublayer of thickness h at wavenumber k for a step downward (a = E(h),
+// b = E(0)^-1) or upward (a = E(0), b = E(h)^-1).
+LayerModes layer_modes(double k) {
   const cplx la(3.0e10, 1.0e8), mu(2.5e10, -3.0e8);
   LayerModes lm;
   kogmodes(lm, k, la, mu, 3000.0, 1.0, false, true);
-  kogmat(a, lm, h);
+  return lm;
+}
+void layer_pair(double k, double h, int grow, Mat6& a, Mat6& b) {
+  const LayerModes lm = layer_modes(k);
+  const double za = grow == GROW_DOWN ? h : 0.0;
+  kogmat(a, lm, za);
   Diagnostics diag;
-  kogmativ(b, lm, 0.0, diag);
+  kogmativ(b, lm, h - za, diag);
+}
+
+// The three modes that decay downward (columns 1, 3, 5 of E(z)), where the upward propagation
+// starts.
+Mat63 decaying_modes(double k, double z) {
+  Mat6 e;
+  kogmat(e, layer_modes(k), z);
+  Mat63 y;
+  for (int c = 0; c < 3; ++c)
+    for (int r = 0; r < 6; ++r) y[6 * c + r] = e[6 * (2 * c + 1) + r];
+  return y;
 }
 
 // The unit solutions the propagation starts from at the surface (many exact zeros).
@@ -127,7 +144,7 @@ TEST(PsvLanes, StepIsTheBitsOfPropStepInEveryLane) {
       for (int l = 0; l < w; ++l) {
         const double k = 1e-6 * (1.0 + l);
         if (tc.inputs == Inputs::layers) {
-          layer_pair(k, 800.0 + 300.0 * l, a[l], b[l]);
+          layer_pair(k, 800.0 + 300.0 * l, tc.grow, a[l], b[l]);
         } else {
           a[l] = rng.mat();
           b[l] = rng.mat();
@@ -137,7 +154,9 @@ TEST(PsvLanes, StepIsTheBitsOfPropStepInEveryLane) {
         // unit solutions (exact zeros) in even lanes only, so lanes differ in their skips
         const bool unit = tc.inputs == Inputs::layers ||
                           (tc.inputs == Inputs::unit_y_some_lanes && l % 2 == 0);
-        const Mat63 u = unit_solutions(k);
+        const Mat63 u = tc.inputs == Inputs::layers && tc.grow == GROW_UP
+                            ? decaying_modes(k, 800.0 + 300.0 * l)
+                            : unit_solutions(k);
         for (int e = 0; e < 18; ++e) {
           y.set(e, l, unit ? u[e] : rng.z());
           yr.set(e, l, rng.z(0.5));
@@ -177,7 +196,7 @@ TEST(PsvLanes, ReferenceLaneIsPropStep) {
   const LaneSet set = lane_sets().front();
   const int w = psv_lanes(set);
   Mat6 a, b;
-  layer_pair(3e-6, 1200.0, a, b);
+  layer_pair(3e-6, 1200.0, GROW_DOWN, a, b);
   std::vector<const Mat6*> pa(w, &a), pb(w, &b);
   Block y(18, w), yr(18, w);
   std::vector<double> eps(w, 0.25);
@@ -234,13 +253,14 @@ TEST(PsvLanes, SolveIsTheBitsOfSolveSourceLevelInEveryLane) {
         if (tc.system == System::layers) {
           // two solutions carried down and up a few sublayers, as at a source level
           Mat6 a, b;
-          layer_pair(k, 1000.0, a, b);
           Mat63 u = unit_solutions(k), yr{};
-          for (int s = 0; s < 3; ++s) prop_step(a, b, u, yr, std::exp(-k * 1000.0), 0, false);
-          Mat63 d;
-          for (int c = 0; c < 3; ++c)
-            for (int r = 0; r < 6; ++r) d[6 * c + r] = a[6 * (2 * c + 1) + r];
-          for (int s = 0; s < 2; ++s) prop_step(a, b, d, yr, std::exp(-k * 1000.0), 1, false);
+          layer_pair(k, 1000.0, GROW_DOWN, a, b);
+          for (int s = 0; s < 3; ++s)
+            prop_step(a, b, u, yr, std::exp(-k * 1000.0), GROW_DOWN, false);
+          layer_pair(k, 1000.0, GROW_UP, a, b);
+          Mat63 d = decaying_modes(k, 1000.0);
+          for (int s = 0; s < 2; ++s)
+            prop_step(a, b, d, yr, std::exp(-k * 1000.0), GROW_UP, false);
           for (int e = 0; e < 18; ++e) {
             yup.set(e, l, u[e]);
             ylo.set(e, l, d[e]);
