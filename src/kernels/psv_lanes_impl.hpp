@@ -64,12 +64,17 @@ struct PsvLanes {
     }
   }
 
-  // Lanes where some entry of (re, im) is not finite (all bits set).
+  // Lanes where some entry of (re, im) is not finite (all bits set): x - x is NaN exactly for
+  // an infinite or NaN x, else 0, and a sum of such terms is NaN if one of them is (a test
+  // only: nothing of it reaches a result).
   static I not_finite(const V* re, const V* im, int n) {
-    const V inf = C::splat(__builtin_inf());
-    I bad = C::splat_i(0);
-    for (int e = 0; e < n; ++e) bad |= ~((C::vabs(re[e]) < inf) & (C::vabs(im[e]) < inf));
-    return bad;
+    const V zero = C::splat(0.0);
+    V acc_r = zero, acc_i = zero;
+    for (int e = 0; e < n; ++e) {
+      acc_r = acc_r + (re[e] - re[e]);
+      acc_i = acc_i + (im[e] - im[e]);
+    }
+    return (acc_r != acc_r) | (acc_i != acc_i);
   }
   // Lanes where an entry of (re, im) is exactly 0 (both parts +-0).
   static I any_zero(const V* re, const V* im, int n) {
