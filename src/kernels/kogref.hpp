@@ -12,4 +12,10 @@ namespace tirax {
 void kogref(const Sublayers& sub, const Jumps& jumps, Diagnostics& diag, double k, cplx la,
             cplx mu, Kern& kernref, LaneSet lanes = LaneSet::scalar);
 
+// kogref at the wavenumbers k[0..n-1] (n <= psv_lanes(set), psv_lanes.hpp) into kernref[l],
+// warnings to diag[l]: the propagation and the source level side by side, every lane the bits
+// and warnings of kogref. kernref[l] is written only where its system is regular.
+void kogref_lanes(const Sublayers& sub, const Jumps& jumps, Diagnostics* const* diag,
+                  const double* k, cplx la, cplx mu, Kern* const* kernref, int n, LaneSet set);
+
 }  // namespace tirax

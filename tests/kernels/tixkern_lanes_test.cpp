@@ -47,6 +47,8 @@ std::vector<Geometry> geometries() {
       {"source in the half-space", {ELASTIC1, BURGERS, MAXWELL_HS}, 0.0, 12000.0, 1},
       // singular layer inverses and source systems (fluid layers), each lane on its own
       {"fluid layers", {ELASTIC1, FLUID, FLUID_HS}, 3000.0, 4500.0, 1},
+      // a fluid reference medium: the reference system is singular as well
+      {"fluid receiver layer", {ELASTIC1, FLUID, FLUID_HS}, 5000.0, 6500.0, 1},
   };
 }
 
@@ -126,6 +128,9 @@ TEST(TixkernLanes, EveryLaneIsTheBitsAndWarningsOfTixkern) {
             }
           }
           EXPECT_EQ(got_out, one.out.str()) << g.name;
+          if (std::string(g.name) == "fluid receiver layer") {
+            EXPECT_NE(got_out.find(msg::WARN_KOGREF), std::string::npos);
+          }
           if (std::string(g.name) == "fluid layers") {
             EXPECT_NE(got_out.find(msg::WARN_KOGPSV), std::string::npos);
             // (the layer inverses of a fluid are singular with buoyancy only)
