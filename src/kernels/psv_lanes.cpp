@@ -29,17 +29,47 @@ void matrix_pointers(const Mat6* const* m, const double** p) {
 
 }  // namespace
 
-void to_lane_block(const cplx* const* m, int n, int w, double* blk) {
+namespace {
+
+// The moves of to_lane_block and from_lane_block with the lane count known to the compiler (so
+// that the inner loops unroll).
+template <int W>
+void to_block(const cplx* const* m, int n, double* blk) {
   for (int e = 0; e < n; ++e)
-    for (int l = 0; l < w; ++l) {
-      blk[2 * e * w + l] = m[l][e].real();
-      blk[(2 * e + 1) * w + l] = m[l][e].imag();
+    for (int l = 0; l < W; ++l) {
+      blk[2 * e * W + l] = m[l][e].real();
+      blk[(2 * e + 1) * W + l] = m[l][e].imag();
     }
+}
+template <int W>
+void from_block(const double* blk, int n, cplx* const* m) {
+  for (int e = 0; e < n; ++e)
+    for (int l = 0; l < W; ++l) m[l][e] = cplx(blk[2 * e * W + l], blk[(2 * e + 1) * W + l]);
+}
+
+}  // namespace
+
+void to_lane_block(const cplx* const* m, int n, int w, double* blk) {
+  switch (w) {
+    case 8: to_block<8>(m, n, blk); return;
+    case 4: to_block<4>(m, n, blk); return;
+    default:
+      for (int e = 0; e < n; ++e)
+        for (int l = 0; l < w; ++l) {
+          blk[2 * e * w + l] = m[l][e].real();
+          blk[(2 * e + 1) * w + l] = m[l][e].imag();
+        }
+  }
 }
 
 void from_lane_block(const double* blk, int n, int w, cplx* const* m) {
-  for (int e = 0; e < n; ++e)
-    for (int l = 0; l < w; ++l) m[l][e] = cplx(blk[2 * e * w + l], blk[(2 * e + 1) * w + l]);
+  switch (w) {
+    case 8: from_block<8>(blk, n, m); return;
+    case 4: from_block<4>(blk, n, m); return;
+    default:
+      for (int e = 0; e < n; ++e)
+        for (int l = 0; l < w; ++l) m[l][e] = cplx(blk[2 * e * w + l], blk[(2 * e + 1) * w + l]);
+  }
 }
 
 // With AVX2 or AVX-512 the lanes run side by side (psv_lanes_impl.hpp); otherwise, and as the
