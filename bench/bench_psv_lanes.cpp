@@ -1,6 +1,6 @@
 // The P-SV propagation step and the source-level solution: one wavenumber (prop_step,
 // solve_source_level) against W wavenumbers side by side in vector lanes (psv_lanes.hpp).
-// Counter "per_k": time per wavenumber. Inputs are layer matrices of a Maxwell-like layer and
+// Counter "per_k": time per wavenumber (per layer matrix for the gravity-free inverses). Inputs are layer matrices of a Maxwell-like layer and
 // solutions carried through a few sublayers, a different wavenumber in every lane; the snapshot
 // and the weights are restored before each call (in both forms alike).
 #include <benchmark/benchmark.h>
@@ -147,9 +147,62 @@ void BM_solve_source_level_lanes(benchmark::State& state) {
   per_k(state, w);
 }
 
+// The gravity-free layer inverse: kogmativ one layer after the other (arg 0: a single layer;
+// arg 1 << 8 | w: the reference loop over w layers) against w layers side by side (arg = w),
+// each lane with its own wavenumber, depth and moduli.
+struct NogravLayers {
+  std::vector<double> k, z, rho;
+  std::vector<cplx> la, mu;
+  std::vector<Mat6> ei;
+  std::vector<Mat6*> pe;
+  explicit NogravLayers(int w) : k(w), z(w), rho(w), la(w), mu(w), ei(w), pe(w) {
+    for (int l = 0; l < w; ++l) {
+      k[l] = 1e-4 * (1.0 + 0.1 * l);
+      z[l] = 250.0 * l;
+      rho[l] = 3000.0;
+      // relaxed moduli in odd lanes: Smith's branches differ between lanes
+      la[l] = l % 2 ? cplx(3.0e9, 2.0e10) : cplx(3.0e10, 1.0e8);
+      mu[l] = l % 2 ? cplx(2.5e9, -2.0e10) : cplx(2.5e10, -3.0e8);
+      pe[l] = &ei[l];
+    }
+  }
+};
+
+void BM_kogmativ_nograv(benchmark::State& state) {
+  NogravLayers s(1);
+  Diagnostics diag;
+  for (auto _ : state) {
+    LayerModes lm;
+    kogmodes(lm, s.k[0], s.la[0], s.mu[0], s.rho[0], 0.0, true);
+    kogmativ(s.ei[0], lm, s.z[0], diag);
+    benchmark::DoNotOptimize(s.ei[0]);
+  }
+  per_k(state, 1);
+}
+
+void BM_kogmativ_nograv_lanes(benchmark::State& state) {
+  const LaneSet set = static_cast<LaneSet>(state.range(0) & 0xff);
+  const bool reference = state.range(0) >> 8;
+  if (!lane_set_available(set)) return state.SkipWithError("lane set not available");
+  const int w = psv_lanes(set);
+  NogravLayers s(w);
+  for (auto _ : state) {
+    if (reference)
+      kogmativ_nograv_lanes_reference(w, s.pe.data(), s.k.data(), s.z.data(), s.la.data(),
+                                      s.mu.data(), s.rho.data());
+    else
+      kogmativ_nograv_lanes(set, w, s.pe.data(), s.k.data(), s.z.data(), s.la.data(),
+                            s.mu.data(), s.rho.data());
+    benchmark::DoNotOptimize(s.ei.data());
+  }
+  per_k(state, w);
+}
+
 BENCHMARK(BM_prop_step)->Arg(0)->Arg(1);
 BENCHMARK(BM_prop_step_lanes)->Arg(4)->Arg(8)->Arg(256 | 4)->Arg(256 | 8);
 BENCHMARK(BM_solve_source_level);
 BENCHMARK(BM_solve_source_level_lanes)->Arg(4)->Arg(8)->Arg(256 | 4)->Arg(256 | 8);
+BENCHMARK(BM_kogmativ_nograv);
+BENCHMARK(BM_kogmativ_nograv_lanes)->Arg(4)->Arg(8)->Arg(256 | 4)->Arg(256 | 8);
 
 }  // namespace

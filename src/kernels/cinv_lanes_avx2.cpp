@@ -8,6 +8,7 @@
 
 #include "kernels/cinv_lanes_impl.hpp"
 #include "kernels/psv_lanes_impl.hpp"
+#include "kernels/mativ_lanes_impl.hpp"
 
 namespace tirax {
 
@@ -61,6 +62,13 @@ void prop_step_lanes_avx2(const double* const* a, const double* const* b, double
 }
 unsigned solve_source_level_lanes_avx2(const double* yup, const double* ylo, double* x) {
   return PsvLanes<Avx2>::solve(yup, ylo, x);
+}
+
+// The gravity-free layer inverses of psv_lanes.hpp: ei[j] as (re, im) pairs, la and mu likewise.
+void kogmativ_nograv_lanes_avx2(int n, double* const* ei, const double* k, const double* z,
+                              const double* la, const double* mu, const double* rho,
+                              double fourpig) {
+  MativLanes<Avx2>::run(n, ei, k, z, la, mu, rho, fourpig);
 }
 
 }  // namespace tirax

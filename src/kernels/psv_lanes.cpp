@@ -2,6 +2,8 @@
 
 #include <cassert>
 
+#include "common/diagnostics.hpp"
+#include "kernels/kogmat.hpp"
 #include "kernels/kogpsv.hpp"
 
 namespace tirax {
@@ -11,12 +13,18 @@ namespace tirax {
 void prop_step_lanes_avx2(const double* const* a, const double* const* b, double* y, double* yr,
                           const double* eps, int grow, bool rescale_yr);
 unsigned solve_source_level_lanes_avx2(const double* yup, const double* ylo, double* x);
+void kogmativ_nograv_lanes_avx2(int n, double* const* ei, const double* k, const double* z,
+                                const double* la, const double* mu, const double* rho,
+                                double fourpig);
 #endif
 #ifdef TIRAX_AVX512_LANES
 // cinv_lanes_avx512.cpp: eight lanes
 void prop_step_lanes_avx512(const double* const* a, const double* const* b, double* y,
                             double* yr, const double* eps, int grow, bool rescale_yr);
 unsigned solve_source_level_lanes_avx512(const double* yup, const double* ylo, double* x);
+void kogmativ_nograv_lanes_avx512(int n, double* const* ei, const double* k, const double* z,
+                                  const double* la, const double* mu, const double* rho,
+                                  double fourpig);
 #endif
 
 namespace {
@@ -25,6 +33,11 @@ namespace {
 template <int W>
 void matrix_pointers(const Mat6* const* m, const double** p) {
   for (int l = 0; l < W; ++l) p[l] = reinterpret_cast<const double*>(m[l]->data());
+}
+// The same for matrices written by the lanes (the first n of W).
+template <int W>
+void matrix_pointers(int n, Mat6* const* m, double** p) {
+  for (int l = 0; l < n; ++l) p[l] = reinterpret_cast<double*>(m[l]->data());
 }
 
 }  // namespace
@@ -150,6 +163,42 @@ unsigned solve_source_level_lanes_reference(LaneSet set, const double* yup, cons
     }
   }
   return ok;
+}
+
+void kogmativ_nograv_lanes(LaneSet set, int n, Mat6* const* ei, const double* k, const double* z,
+                           const cplx* la, const cplx* mu, const double* rho) {
+  assert(lane_set_available(set) && n >= 0 && n <= psv_lanes(set));
+  const double* pla = reinterpret_cast<const double*>(la);
+  const double* pmu = reinterpret_cast<const double*>(mu);
+#ifdef TIRAX_AVX512_LANES
+  if (set == LaneSet::avx512) {
+    double* p[8];
+    matrix_pointers<8>(n, ei, p);
+    kogmativ_nograv_lanes_avx512(n, p, k, z, pla, pmu, rho, FOURPIG);
+    return;
+  }
+#endif
+#ifdef TIRAX_AVX2_LANES
+  if (set == LaneSet::avx2) {
+    double* p[4];
+    matrix_pointers<4>(n, ei, p);
+    kogmativ_nograv_lanes_avx2(n, p, k, z, pla, pmu, rho, FOURPIG);
+    return;
+  }
+#endif
+  (void)pla;
+  (void)pmu;
+  kogmativ_nograv_lanes_reference(n, ei, k, z, la, mu, rho);
+}
+
+void kogmativ_nograv_lanes_reference(int n, Mat6* const* ei, const double* k, const double* z,
+                                     const cplx* la, const cplx* mu, const double* rho) {
+  Diagnostics unused;  // the closed form cannot fail
+  for (int j = 0; j < n; ++j) {
+    LayerModes lm;
+    kogmodes(lm, k[j], la[j], mu[j], rho[j], 0.0, true);
+    kogmativ(*ei[j], lm, z[j], unused);
+  }
 }
 
 }  // namespace tirax

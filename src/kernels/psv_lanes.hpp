@@ -48,4 +48,15 @@ void prop_step_lanes_reference(LaneSet set, const Mat6* const* a, const Mat6* co
 unsigned solve_source_level_lanes_reference(LaneSet set, const double* yup, const double* ylo,
                                             double* x);
 
+// kogmativ of the gravity-free layer matrix for n <= psv_lanes(set) layers at once: *ei[j] =
+// E^-1 at depth z[j] of the layer (la[j], mu[j], rho[j]) at wavenumber k[j], the bits
+// kogmativ(*ei[j], lm, z[j], ...) gives for a LayerModes lm filled by kogmodes with nogravity
+// (the closed form cannot fail). Under AVX2 or AVX-512 the layers run side by side; otherwise
+// one after the other.
+void kogmativ_nograv_lanes(LaneSet set, int n, Mat6* const* ei, const double* k, const double* z,
+                           const cplx* la, const cplx* mu, const double* rho);
+// The same, one layer after the other with kogmativ itself (what the lanes are checked against).
+void kogmativ_nograv_lanes_reference(int n, Mat6* const* ei, const double* k, const double* z,
+                                     const cplx* la, const cplx* mu, const double* rho);
+
 }  // namespace tirax

@@ -1,0 +1,154 @@
+#pragma once
+// The closed-form inverse E^-1 of the gravity-free layer matrix (kogmativ without buoyancy,
+// kogmat.cpp) for W layers at once, one per SIMD lane, each lane with its own wavenumber, depth,
+// moduli and density. Included after cinv_lanes_impl.hpp by the translation units that
+// instantiate it for one instruction set (cinv_lanes_avx2.cpp: four lanes,
+// cinv_lanes_avx512.cpp: eight); T supplies the vector types as for CinvLanes.
+//
+// Every lane performs kogmativ's operations in their order, each rounded on its own, with the
+// complex arithmetic of the kernels (-fcx-fortran-rules, carith.hpp):
+// - a real times a complex number scales both parts: 4.0 * k * M is (4.0 k) M, gp4 * z * mu is
+//   (gp4 z) mu, -gp4 * (L + kz mu) is (-gp4) (L + (kz mu));
+// - the one complex product, (4 k M) mu, as CinvLanes::mul: (ar br + ai (-bi), ai br + ar bi),
+//   the same bits as (ar br - ai bi, ar bi + ai br);
+// - the five denominators prepared by Smith's method and every quotient formed with them, the
+//   branch selected per lane (CinvLanes::divisor, div); a real numerator x is the complex
+//   number (x, +0);
+// - equal expressions give equal bits, so a quotient kogmativ forms twice is formed once here.
+// The lanes never mix: each is the bits kogmativ gives for its own layer.
+//
+// Header-only and without includes of its own, for the reason given in cinv_lanes_impl.hpp.
+
+namespace tirax {
+
+template <class T>
+struct MativLanes {
+  using C = CinvLanes<T>;
+  using V = typename C::V;
+  using I = typename C::I;
+  using Div = typename C::Div;
+  static constexpr int W = T::W;
+
+  // A complex value in every lane.
+  struct Z {
+    V r, i;
+  };
+  static Z add(const Z& a, const Z& b) { return {a.r + b.r, a.i + b.i}; }
+  static Z sub(const Z& a, const Z& b) { return {a.r - b.r, a.i - b.i}; }
+  static Z neg(const Z& a) { return {-a.r, -a.i}; }
+  static Z scale(V d, const Z& a) { return {d * a.r, d * a.i}; }
+  static Z real(V x) { return {x, C::splat(0.0)}; }
+  static Z mul(const Z& a, const Z& b) {
+    Z p;
+    C::mul(a.r, a.i, C::fac(b.r, b.i), p.r, p.i);
+    return p;
+  }
+  static Div divisor(const Z& b) { return C::divisor(b.r, b.i); }
+  static Z div(const Z& a, const Div& d) {
+    Z q;
+    C::div(a.r, a.i, d, q.r, q.i);
+    return q;
+  }
+
+  static V load(const double* p) {
+    V v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+  }
+
+  // ei[j] = E^-1 of lane j (36 complex values as 72 doubles, (re, im) interleaved,
+  // column-major) for j < n <= W, the layer of lane j given by k[j], z[j], la[j], mu[j] (la and
+  // mu as (re, im) pairs) and rho[j]; fourpig = 4 pi G. Lanes n..W-1 repeat lane 0 and write
+  // nowhere.
+  static void run(int n, double* const* ei, const double* k, const double* z, const double* la,
+                  const double* mu, const double* rho, double fourpig) {
+    double in[7][W];
+    for (int l = 0; l < W; ++l) {
+      const int s = l < n ? l : 0;
+      in[0][l] = k[s];
+      in[1][l] = z[s];
+      in[2][l] = la[2 * s];
+      in[3][l] = la[2 * s + 1];
+      in[4][l] = mu[2 * s];
+      in[5][l] = mu[2 * s + 1];
+      in[6][l] = rho[s];
+    }
+    V re[36], im[36];
+    inverse(load(in[0]), load(in[1]), Z{load(in[2]), load(in[3])}, Z{load(in[4]), load(in[5])},
+            load(in[6]), fourpig, re, im);
+    double pad[72];
+    double* mat[W];
+    for (int l = 0; l < W; ++l) mat[l] = l < n ? ei[l] : pad;
+    if constexpr (requires { T::from_lanes(re, im, mat); }) {
+      T::from_lanes(re, im, mat);
+    } else {
+      for (int l = 0; l < n; ++l)
+        for (int e = 0; e < 36; ++e) {
+          mat[l][2 * e] = re[e][l];
+          mat[l][2 * e + 1] = im[e][l];
+        }
+    }
+  }
+
+  // The entries (re, im) of E^-1, entry (r, c) at [6 c + r].
+  static void inverse(V k, V z, const Z& la, const Z& mu, V rho, double fourpig, V* re, V* im) {
+    const V zero = C::splat(0.0);
+    const V gp4 = C::splat(fourpig) * rho;
+    const Z M = add(la, scale(C::splat(2.0), mu));
+    const Z L = add(la, mu);
+    const V kz = k * z;
+    const V k4 = C::splat(4.0) * k;
+    const Z m4k = scale(k4, M);
+    const Div by_m2 = divisor(scale(C::splat(2.0), M));
+    const Div by_m4k = divisor(m4k);
+    const Div by_m4kmu = divisor(mul(m4k, mu));
+    const Z kzL = scale(kz, L);
+    const Div by_m2k = divisor(scale(C::splat(2.0) * k, M));
+    const Div by_m4k2 = divisor(scale(k4 * k, M));
+    auto put = [&](int r, int c, const Z& v) {
+      re[6 * c + r] = v.r;
+      im[6 * c + r] = v.i;
+    };
+    const V one = C::splat(1.0);
+    const Z nkzL = neg(kzL);
+    put(0, 0, div(kzL, by_m2));
+    put(0, 1, div(add(mu, kzL), by_m4kmu));
+    put(0, 2, div(scale(one - kz, L), by_m2));
+    put(0, 3, div(sub(M, kzL), by_m4kmu));
+    put(1, 0, div(nkzL, by_m2));
+    put(1, 1, div(sub(kzL, mu), by_m4kmu));
+    put(1, 2, div(scale(-(one + kz), L), by_m2));
+    put(1, 3, div(add(M, kzL), by_m4kmu));
+    const Z mu_m2 = div(mu, by_m2);
+    put(2, 0, mu_m2);
+    put(2, 1, div(real(one), by_m4k));
+    put(2, 2, div(neg(mu), by_m2));
+    const Z m1_m4k = div(real(-one), by_m4k);
+    put(2, 3, m1_m4k);
+    put(3, 0, mu_m2);
+    put(3, 1, m1_m4k);
+    put(3, 2, mu_m2);
+    put(3, 3, m1_m4k);
+    for (int r = 0; r < 4; ++r) {
+      put(r, 4, real(zero));
+      put(r, 5, real(zero));
+    }
+    const V ngp4 = -gp4;
+    const V gp4z = gp4 * z;
+    const V ngp4z = ngp4 * z;
+    put(4, 0, div(scale(gp4, sub(L, scale(kz, mu))), by_m2k));
+    put(4, 1, div(real(ngp4z), by_m4k));
+    put(4, 2, div(scale(gp4z, mu), by_m2));
+    put(4, 3, div(real(gp4 * (one + kz)), by_m4k2));
+    put(4, 4, real(C::splat(0.5)));
+    put(4, 5, real(one / (C::splat(2.0) * k)));
+    put(5, 0, div(scale(ngp4, add(L, scale(kz, mu))), by_m2k));
+    put(5, 1, div(real(gp4z), by_m4k));
+    put(5, 2, div(scale(ngp4z, mu), by_m2));
+    put(5, 3, div(real(ngp4 * (one - kz)), by_m4k2));
+    put(5, 4, real(C::splat(0.5)));
+    put(5, 5, real(-one / (C::splat(2.0) * k)));
+  }
+};
+
+}  // namespace tirax
