@@ -44,16 +44,53 @@ struct MativLanes {
     return p;
   }
   static Div divisor(const Z& b) { return C::divisor(b.r, b.i); }
-  static Z div(const Z& a, const Div& d) {
-    Z q;
-    C::div(a.r, a.i, d, q.r, q.i);
-    return q;
+  static Z div(const Z& a, const Div& d) { return quot(sums(a, d), d); }
+  // Smith's quotient a/b in its two steps, as CinvLanes::div: the sums t, then t/denom.
+  static Z sums(const Z& a, const Div& d) {
+    const V x = d.iml ? a.r : a.i, y = d.iml ? a.i : a.r;
+    const V t1 = a.i * d.ratio - a.r;
+    const V t2 = a.i - a.r * d.ratio;
+    return {x * d.ratio + y, d.iml ? t1 : t2};
+  }
+  static Z quot(const Z& t, const Div& d) { return {t.r / d.denom, t.i / d.denom}; }
+  // The quotient by d of a numerator whose sums tn are, part by part and lane by lane, mostly
+  // the sums t of another quotient q by d or their negation: an equal dividend gives the equal
+  // quotient and the negated dividend the negated quotient, bit for bit (the division is
+  // correctly rounded and its sign is the product of the signs); only a NaN that the division
+  // itself makes (0/0, inf/inf) carries the processor's sign instead. So the parts are taken
+  // from q where q is not NaN and tn is t or -t, and divided where any lane is left.
+  static V quot_like(V tn, V t, V q, V denom) {
+    const V nt = -t, nq = -q;
+    const I same = (I)tn == (I)t, negated = (I)tn == (I)nt;
+    const I left = ~(same | negated) | (I)(q != q);
+    if (T::any(left)) return tn / denom;
+    return same ? q : nq;
+  }
+  static Z div_like(const Z& a, const Div& d, const Z& t, const Z& q) {
+    const Z tn = sums(a, d);
+    return {quot_like(tn.r, t.r, q.r, d.denom), quot_like(tn.i, t.i, q.i, d.denom)};
   }
 
   static V load(const double* p) {
     V v;
     __builtin_memcpy(&v, p, sizeof v);
     return v;
+  }
+  // W complex values (re, im interleaved) to a vector of real and one of imaginary parts.
+  static void split(const double* p, Z& v) {
+    const V a = load(p), b = load(p + W);
+    if constexpr (W == 4) {
+      v.r = __builtin_shufflevector(a, b, 0, 2, 4, 6);
+      v.i = __builtin_shufflevector(a, b, 1, 3, 5, 7);
+    } else if constexpr (W == 8) {
+      v.r = __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14);
+      v.i = __builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15);
+    } else {
+      for (int l = 0; l < W; ++l) {
+        v.r[l] = p[2 * l];
+        v.i[l] = p[2 * l + 1];
+      }
+    }
   }
 
   // ei[j] = E^-1 of lane j (36 complex values as 72 doubles, (re, im) interleaved,
@@ -62,20 +99,29 @@ struct MativLanes {
   // nowhere.
   static void run(int n, double* const* ei, const double* k, const double* z, const double* la,
                   const double* mu, const double* rho, double fourpig) {
-    double in[7][W];
-    for (int l = 0; l < W; ++l) {
-      const int s = l < n ? l : 0;
-      in[0][l] = k[s];
-      in[1][l] = z[s];
-      in[2][l] = la[2 * s];
-      in[3][l] = la[2 * s + 1];
-      in[4][l] = mu[2 * s];
-      in[5][l] = mu[2 * s + 1];
-      in[6][l] = rho[s];
-    }
     V re[36], im[36];
-    inverse(load(in[0]), load(in[1]), Z{load(in[2]), load(in[3])}, Z{load(in[4]), load(in[5])},
-            load(in[6]), fourpig, re, im);
+    if (n == W) {
+      // whole vectors straight from the arrays (a vector load of values just stored one by one
+      // would wait for the stores); la and mu as their (re, im) pairs split into two vectors
+      Z zla, zmu;
+      split(la, zla);
+      split(mu, zmu);
+      inverse(load(k), load(z), zla, zmu, load(rho), fourpig, re, im);
+    } else {
+      double in[7][W];
+      for (int l = 0; l < W; ++l) {
+        const int s = l < n ? l : 0;
+        in[0][l] = k[s];
+        in[1][l] = z[s];
+        in[2][l] = la[2 * s];
+        in[3][l] = la[2 * s + 1];
+        in[4][l] = mu[2 * s];
+        in[5][l] = mu[2 * s + 1];
+        in[6][l] = rho[s];
+      }
+      inverse(load(in[0]), load(in[1]), Z{load(in[2]), load(in[3])},
+              Z{load(in[4]), load(in[5])}, load(in[6]), fourpig, re, im);
+    }
     double pad[72];
     double* mat[W];
     for (int l = 0; l < W; ++l) mat[l] = l < n ? ei[l] : pad;
@@ -110,20 +156,22 @@ struct MativLanes {
       im[6 * c + r] = v.i;
     };
     const V one = C::splat(1.0);
-    const Z nkzL = neg(kzL);
-    put(0, 0, div(kzL, by_m2));
+    // quotient pairs with negated numerators: the second from the first where it may
+    const Z t00 = sums(kzL, by_m2), q00 = quot(t00, by_m2);
+    put(0, 0, q00);
     put(0, 1, div(add(mu, kzL), by_m4kmu));
     put(0, 2, div(scale(one - kz, L), by_m2));
     put(0, 3, div(sub(M, kzL), by_m4kmu));
-    put(1, 0, div(nkzL, by_m2));
+    put(1, 0, div_like(neg(kzL), by_m2, t00, q00));
     put(1, 1, div(sub(kzL, mu), by_m4kmu));
     put(1, 2, div(scale(-(one + kz), L), by_m2));
     put(1, 3, div(add(M, kzL), by_m4kmu));
-    const Z mu_m2 = div(mu, by_m2);
+    const Z t20 = sums(mu, by_m2), mu_m2 = quot(t20, by_m2);
     put(2, 0, mu_m2);
-    put(2, 1, div(real(one), by_m4k));
-    put(2, 2, div(neg(mu), by_m2));
-    const Z m1_m4k = div(real(-one), by_m4k);
+    const Z t21 = sums(real(one), by_m4k), q21 = quot(t21, by_m4k);
+    put(2, 1, q21);
+    put(2, 2, div_like(neg(mu), by_m2, t20, mu_m2));
+    const Z m1_m4k = div_like(real(-one), by_m4k, t21, q21);
     put(2, 3, m1_m4k);
     put(3, 0, mu_m2);
     put(3, 1, m1_m4k);
@@ -136,18 +184,22 @@ struct MativLanes {
     const V ngp4 = -gp4;
     const V gp4z = gp4 * z;
     const V ngp4z = ngp4 * z;
+    const Z t41 = sums(real(ngp4z), by_m4k), q41 = quot(t41, by_m4k);
+    const Z t42 = sums(scale(gp4z, mu), by_m2), q42 = quot(t42, by_m2);
     put(4, 0, div(scale(gp4, sub(L, scale(kz, mu))), by_m2k));
-    put(4, 1, div(real(ngp4z), by_m4k));
-    put(4, 2, div(scale(gp4z, mu), by_m2));
+    put(4, 1, q41);
+    put(4, 2, q42);
     put(4, 3, div(real(gp4 * (one + kz)), by_m4k2));
     put(4, 4, real(C::splat(0.5)));
-    put(4, 5, real(one / (C::splat(2.0) * k)));
+    // (-1)/x is -(1/x) bit for bit
+    const V inv2k = one / (C::splat(2.0) * k);
+    put(4, 5, real(inv2k));
     put(5, 0, div(scale(ngp4, add(L, scale(kz, mu))), by_m2k));
-    put(5, 1, div(real(gp4z), by_m4k));
-    put(5, 2, div(scale(ngp4z, mu), by_m2));
+    put(5, 1, div_like(real(gp4z), by_m4k, t41, q41));
+    put(5, 2, div_like(scale(ngp4z, mu), by_m2, t42, q42));
     put(5, 3, div(real(ngp4 * (one - kz)), by_m4k2));
     put(5, 4, real(C::splat(0.5)));
-    put(5, 5, real(-one / (C::splat(2.0) * k)));
+    put(5, 5, real(-inv2k));
   }
 };
 
