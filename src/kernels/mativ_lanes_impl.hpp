@@ -14,7 +14,11 @@
 // - the five denominators prepared by Smith's method and every quotient formed with them, the
 //   branch selected per lane (CinvLanes::divisor, div); a real numerator x is the complex
 //   number (x, +0);
-// - equal expressions give equal bits, so a quotient kogmativ forms twice is formed once here.
+// - equal expressions give equal bits, so a quotient kogmativ forms twice is formed once here;
+// - five quotients have the numerator of another one negated (-kzL, -mu, -1, gp4 z, (-gp4 z) mu)
+//   over the same denominator: Smith's sums of the two are then, part by part, each other's
+//   negation, or equal where a sum is exactly zero, and so are the quotients (quot_like), which
+//   are divided only where neither holds or a NaN is involved.
 // The lanes never mix: each is the bits kogmativ gives for its own layer.
 //
 // Header-only and without includes of its own, for the reason given in cinv_lanes_impl.hpp.

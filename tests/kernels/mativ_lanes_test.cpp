@@ -2,11 +2,13 @@
 // kogmativ for that lane's own wavenumber, depth, moduli and density: random and kernel-like
 // layers, wavenumbers from 1e-9 to 1 1/m, depths from -1e5 to 1e5 m and exactly 0, moduli whose
 // real or imaginary part is the larger (both of Smith's branches side by side in one call),
-// every count of busy lanes, and the lanes beyond the count left alone.
+// every count of busy lanes, the lanes beyond the count left alone, and a lane with moduli that
+// are not finite beside regular ones.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -90,12 +92,26 @@ struct Case {
   const char* name;
   Kind kind;
   int calls;
+  bool nonfinite;  // lane 1 (where busy) has an infinite shear modulus and a NaN in lambda
 };
 
 const Case cases[] = {
-    {"random layers", Kind::random, 200},
-    {"kernel-like layers", Kind::kernel_like, 100},
+    {"random layers", Kind::random, 200, false},
+    {"kernel-like layers", Kind::kernel_like, 100, false},
+    {"kernel-like, non-finite moduli in lane 1", Kind::kernel_like, 16, true},
 };
+
+// The same bits, except that any NaN equals any NaN (which operand's NaN an operation passes on
+// is the compiler's choice of operand order).
+bool same_bits(const Mat6& a, const Mat6& b) {
+  const double* x = reinterpret_cast<const double*>(a.data());
+  const double* y = reinterpret_cast<const double*>(b.data());
+  for (int e = 0; e < 72; ++e) {
+    if (std::isnan(x[e]) && std::isnan(y[e])) continue;
+    if (std::memcmp(&x[e], &y[e], sizeof(double)) != 0) return false;
+  }
+  return true;
+}
 
 TEST(MativLanes, EveryLaneIsTheBitsOfKogmativ) {
   Rng rng;
@@ -111,6 +127,10 @@ TEST(MativLanes, EveryLaneIsTheBitsOfKogmativ) {
         std::vector<cplx> la(w), mu(w);
         for (int l = 0; l < w; ++l) {
           p[l] = rng.layer(tc.kind, l);
+          if (tc.nonfinite && l == 1) {
+            p[l].mu = cplx(std::numeric_limits<double>::infinity(), -1.0e8);
+            p[l].la = cplx(3.0e10, std::numeric_limits<double>::quiet_NaN());
+          }
           k[l] = p[l].k, z[l] = p[l].z, rho[l] = p[l].rho, la[l] = p[l].la, mu[l] = p[l].mu;
         }
         // lanes beyond n hold a pattern that must survive
@@ -127,7 +147,10 @@ TEST(MativLanes, EveryLaneIsTheBitsOfKogmativ) {
             continue;
           }
           const Mat6 want = scalar_inverse(p[l]);
-          ASSERT_EQ(std::memcmp(want.data(), ei[l].data(), sizeof(Mat6)), 0)
+          const bool equal = tc.nonfinite && l == 1
+                                 ? same_bits(want, ei[l])
+                                 : std::memcmp(want.data(), ei[l].data(), sizeof(Mat6)) == 0;
+          ASSERT_TRUE(equal)
               << "call " << call << ", lane " << l << " of " << n << ": k " << p[l].k << ", z "
               << p[l].z << ", la " << p[l].la << ", mu " << p[l].mu;
           branch_m2 |= CDivisor(2.0 * (p[l].la + 2.0 * p[l].mu)).im_larger ? 2 : 1;
