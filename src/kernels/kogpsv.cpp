@@ -234,6 +234,35 @@ void kogprop(const std::array<Mat6, NSUBMAX>& pa, const std::array<Mat6, NSUBMAX
 
 namespace {
 
+// Gravity-free inverses (kogmativ's closed form) of the lanes of a batch, formed together
+// after the loops over the sublayers, several side by side (kogmativ_nograv_lanes). The closed
+// form cannot fail, so nothing is reported in between.
+struct MativJobs {
+  static constexpr int MAX = PSV_LANES_MAX * NSUBMAX;
+  int n = 0;
+  Mat6* ei[MAX];
+  double k[MAX], z[MAX], rho[MAX];
+  cplx la[MAX], mu[MAX];
+
+  void add(Mat6* to, double kj, double zj, cplx laj, cplx muj, double rhoj) {
+    ei[n] = to;
+    k[n] = kj;
+    z[n] = zj;
+    la[n] = laj;
+    mu[n] = muj;
+    rho[n] = rhoj;
+    ++n;
+  }
+  void run(LaneSet set) {
+    const int w = psv_lanes(set);
+    for (int s = 0; s < n; s += w) {
+      const int m = n - s < w ? n - s : w;
+      kogmativ_nograv_lanes(set, m, ei + s, k + s, z + s, la + s, mu + s, rho + s);
+    }
+    n = 0;
+  }
+};
+
 // What one evaluation reads from and stores in its cache (kernel_cache.hpp), and the layer
 // matrices that wait for their inversion.
 struct PsvState {
@@ -251,9 +280,10 @@ struct PsvState {
 // The layer matrices of every sublayer at wavenumber k into ws.psv_a, ws.psv_b (those of the
 // solutions the cache holds are skipped, those it holds are copied), and what the cache holds
 // for this sample into cs. The matrices B that are inverses of eliminations (with buoyancy)
-// are left as E in cs.to_invert for psv_invert.
+// are left as E in cs.to_invert for psv_invert; with `defer` the gravity-free inverses are left
+// to it.
 void psv_matrices(const KernelInput& in, KernelWorkspace& ws, Diagnostics& diag, double k,
-                  KernelCacheRef cref, PsvState& cs) {
+                  KernelCacheRef cref, PsvState& cs, MativJobs* defer = nullptr) {
   const Sublayers& sub = in.sub;
   const LayerModel& model = in.model;
   const int nsub = sub.nsub, lsrc = sub.lsrc;
@@ -356,6 +386,8 @@ void psv_matrices(const KernelInput& in, KernelWorkspace& ws, Diagnostics& diag,
       else if (e_zb != &ws.psv_b[i])
         ws.psv_b[i] = *e_zb;
       to_invert[ninv++] = &ws.psv_b[i];
+    } else if (defer) {
+      defer->add(&ws.psv_b[i], k, zb, in.mod.la_c[l], in.mod.mu_c[l], model.rho[l]);
     } else {
       kogmativ(ws.psv_b[i], lm, zb, diag, e_zb);
     }
@@ -592,8 +624,9 @@ void kogpsv_lanes(const KernelInput& in, KernelWorkspace* const* ws, Diagnostics
   PsvState cs[PSV_LANES_MAX];
   Mat63 y[PSV_LANES_MAX], yrup[PSV_LANES_MAX], ylo[PSV_LANES_MAX], yrlo[PSV_LANES_MAX];
   bool need_up[PSV_LANES_MAX] = {}, need_lo[PSV_LANES_MAX] = {};
+  MativJobs mativ;
   for (int l = 0; l < n; ++l) {
-    psv_matrices(in, *ws[l], *diag[l], k[l], cref[l], cs[l]);
+    psv_matrices(in, *ws[l], *diag[l], k[l], cref[l], cs[l], &mativ);
     need_up[l] = !cs[l].up_held;
     need_lo[l] = !cs[l].lo_held;
     if (cs[l].up_held) {
@@ -609,6 +642,7 @@ void kogpsv_lanes(const KernelInput& in, KernelWorkspace* const* ws, Diagnostics
       lower_start(*ws[l], sub, ylo[l], yrlo[l]);
     }
   }
+  mativ.run(set);
   psv_invert_lanes(set, diag, cs, n);
   kogprop_lanes(set, ws, k, need_up, n, 0, sub.lsrc, y, yrup, sub);
   kogprop_lanes(set, ws, k, need_lo, n, sub.nsub - 1, sub.lsrc, ylo, yrlo, sub);
