@@ -423,6 +423,10 @@ void kogmatref(Mat6& e, double k, double z, cplx la, cplx mu) {
 void kogmativref(Mat6& ei, double k, double z, cplx la, cplx mu) {
   Diagnostics unused;  // the closed form cannot fail
   kogmativ(ei, k, z, la, mu, 0.0, 0.0, true, unused);
+  kogmativref_potential(ei, k, mu);
+}
+
+void kogmativref_potential(Mat6& ei, double k, cplx mu) {
   for (int c = 0; c < 6; ++c) ei[6 * c + 4] = ei[6 * c + 5] = 0.0;
   for (int r = 0; r < 4; ++r) ei[6 * 4 + r] = ei[6 * 5 + r] = 0.0;
   const cplx kmu2 = 2.0 * k * mu;

@@ -89,5 +89,8 @@ void kogmativ(Mat6& ei, double k, double z, cplx la, cplx mu, double rho, double
 void kogmatref(Mat6& e, double k, double z, cplx la, cplx mu);
 // Its inverse in closed form (block diagonal).
 void kogmativref(Mat6& ei, double k, double z, cplx la, cplx mu);
+// The rows and columns 4, 5 of the reference inverse (the potential and the SH pair W, T in
+// their place), written over a gravity-free kogmativ with rho = 0: kogmativref is the two.
+void kogmativref_potential(Mat6& ei, double k, cplx mu);
 
 }  // namespace tirax

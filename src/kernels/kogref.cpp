@@ -86,7 +86,19 @@ void kogref_lanes(const Sublayers& sub, const Jumps& jumps, Diagnostics* const* 
   const Mat6* pe[PSV_LANES_MAX];
   const Mat6* pb[PSV_LANES_MAX];
   double eps[PSV_LANES_MAX];
-  for (int l = 0; l < n; ++l) kogmativref(b0[l], k[l], 0.0, la, mu);
+  {
+    // kogmativref of every lane: the gravity-free inverse with rho = 0 side by side
+    Mat6* pi[PSV_LANES_MAX] = {};
+    double z0[PSV_LANES_MAX] = {}, rho0[PSV_LANES_MAX] = {};
+    cplx las[PSV_LANES_MAX], mus[PSV_LANES_MAX];
+    for (int l = 0; l < n; ++l) {
+      pi[l] = &b0[l];
+      las[l] = la;
+      mus[l] = mu;
+    }
+    kogmativ_nograv_lanes(set, n, pi, k, z0, las, mus, rho0);
+    for (int l = 0; l < n; ++l) kogmativref_potential(b0[l], k[l], mu);
+  }
   for (int l = 0; l < w; ++l) {
     pe[l] = &e[src(l)];
     pb[l] = &b0[src(l)];
