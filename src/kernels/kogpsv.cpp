@@ -234,32 +234,48 @@ void kogprop(const std::array<Mat6, NSUBMAX>& pa, const std::array<Mat6, NSUBMAX
 
 namespace {
 
-// Gravity-free inverses (kogmativ's closed form) of the lanes of a batch, formed together
-// after the loops over the sublayers, several side by side (kogmativ_nograv_lanes). The closed
-// form cannot fail, so nothing is reported in between.
-struct MativJobs {
-  static constexpr int MAX = PSV_LANES_MAX * NSUBMAX;
-  int n = 0;
-  Mat6* ei[MAX];
-  double k[MAX], z[MAX], rho[MAX];
-  cplx la[MAX], mu[MAX];
-
-  void add(Mat6* to, double kj, double zj, cplx laj, cplx muj, double rhoj) {
-    ei[n] = to;
-    k[n] = kj;
-    z[n] = zj;
-    la[n] = laj;
-    mu[n] = muj;
-    rho[n] = rhoj;
-    ++n;
+// (stand-in until the lane form lands: one after the other)
+void kogmat_nograv_lanes(LaneSet, int n, Mat6* const* e, const double* k, const double* z,
+                         const cplx* la, const cplx* mu, const double* rho) {
+  for (int j = 0; j < n; ++j) {
+    LayerModes lm;
+    kogmodes(lm, k[j], la[j], mu[j], rho[j], 0.0, true, false, nullptr, LaneSet::scalar);
+    kogmat(*e[j], lm, z[j]);
   }
-  void run(LaneSet set) {
-    const int w = psv_lanes(set);
-    for (int s = 0; s < n; s += w) {
-      const int m = n - s < w ? n - s : w;
-      kogmativ_nograv_lanes(set, m, ei + s, k + s, z + s, la + s, mu + s, rho + s);
+}
+
+// Gravity-free layer matrices E and inverses E^-1 (closed forms) of the lanes of a batch,
+// formed together after the loops over the sublayers, several side by side
+// (kogmat_nograv_lanes, kogmativ_nograv_lanes). The closed forms cannot fail, so nothing is
+// reported in between.
+struct NogravJobs {
+  static constexpr int MAX = PSV_LANES_MAX * NSUBMAX;
+  struct List {
+    int n = 0;
+    Mat6* to[MAX];
+    double k[MAX], z[MAX], rho[MAX];
+    cplx la[MAX], mu[MAX];
+    void add(Mat6* m, double kj, double zj, cplx laj, cplx muj, double rhoj) {
+      to[n] = m;
+      k[n] = kj;
+      z[n] = zj;
+      la[n] = laj;
+      mu[n] = muj;
+      rho[n] = rhoj;
+      ++n;
     }
-    n = 0;
+    template <class Form>
+    void run(LaneSet set, Form form) {
+      const int w = psv_lanes(set);
+      for (int s = 0; s < n; s += w)
+        form(set, n - s < w ? n - s : w, to + s, k + s, z + s, la + s, mu + s, rho + s);
+      n = 0;
+    }
+  };
+  List mat, mativ;
+  void run(LaneSet set) {
+    mat.run(set, kogmat_nograv_lanes);
+    mativ.run(set, kogmativ_nograv_lanes);
   }
 };
 
@@ -280,10 +296,10 @@ struct PsvState {
 // The layer matrices of every sublayer at wavenumber k into ws.psv_a, ws.psv_b (those of the
 // solutions the cache holds are skipped, those it holds are copied), and what the cache holds
 // for this sample into cs. The matrices B that are inverses of eliminations (with buoyancy)
-// are left as E in cs.to_invert for psv_invert; with `defer` the gravity-free inverses are left
-// to it.
+// are left as E in cs.to_invert for psv_invert; with `defer` the gravity-free matrices and
+// inverses are left to it.
 void psv_matrices(const KernelInput& in, KernelWorkspace& ws, Diagnostics& diag, double k,
-                  KernelCacheRef cref, PsvState& cs, MativJobs* defer = nullptr) {
+                  KernelCacheRef cref, PsvState& cs, NogravJobs* defer = nullptr) {
   const Sublayers& sub = in.sub;
   const LayerModel& model = in.model;
   const int nsub = sub.nsub, lsrc = sub.lsrc;
@@ -354,7 +370,9 @@ void psv_matrices(const KernelInput& in, KernelWorkspace& ws, Diagnostics& diag,
     const double za = above ? zbot : ztop;
     const double zb = above ? ztop : zbot;
     Mat6& a = ws.psv_a[i];
-    if (e_last && z_last == za)
+    if (defer && ws.nogravity)  // (E at a depth shared with the sublayer above: the same bits)
+      defer->mat.add(&a, k, za, in.mod.la_c[l], in.mod.mu_c[l], model.rho[l]);
+    else if (e_last && z_last == za)
       a = *e_last;
     else
       kogmat(a, lm, za);
@@ -387,7 +405,7 @@ void psv_matrices(const KernelInput& in, KernelWorkspace& ws, Diagnostics& diag,
         ws.psv_b[i] = *e_zb;
       to_invert[ninv++] = &ws.psv_b[i];
     } else if (defer) {
-      defer->add(&ws.psv_b[i], k, zb, in.mod.la_c[l], in.mod.mu_c[l], model.rho[l]);
+      defer->mativ.add(&ws.psv_b[i], k, zb, in.mod.la_c[l], in.mod.mu_c[l], model.rho[l]);
     } else {
       kogmativ(ws.psv_b[i], lm, zb, diag, e_zb);
     }
@@ -624,9 +642,11 @@ void kogpsv_lanes(const KernelInput& in, KernelWorkspace* const* ws, Diagnostics
   PsvState cs[PSV_LANES_MAX];
   Mat63 y[PSV_LANES_MAX], yrup[PSV_LANES_MAX], ylo[PSV_LANES_MAX], yrlo[PSV_LANES_MAX];
   bool need_up[PSV_LANES_MAX] = {}, need_lo[PSV_LANES_MAX] = {};
-  MativJobs mativ;
+  NogravJobs nograv;
+  for (int l = 0; l < n; ++l) psv_matrices(in, *ws[l], *diag[l], k[l], cref[l], cs[l], &nograv);
+  nograv.run(set);
+  psv_invert_lanes(set, diag, cs, n);
   for (int l = 0; l < n; ++l) {
-    psv_matrices(in, *ws[l], *diag[l], k[l], cref[l], cs[l], &mativ);
     need_up[l] = !cs[l].up_held;
     need_lo[l] = !cs[l].lo_held;
     if (cs[l].up_held) {
@@ -642,8 +662,6 @@ void kogpsv_lanes(const KernelInput& in, KernelWorkspace* const* ws, Diagnostics
       lower_start(*ws[l], sub, ylo[l], yrlo[l]);
     }
   }
-  mativ.run(set);
-  psv_invert_lanes(set, diag, cs, n);
   kogprop_lanes(set, ws, k, need_up, n, 0, sub.lsrc, y, yrup, sub);
   kogprop_lanes(set, ws, k, need_lo, n, sub.nsub - 1, sub.lsrc, ylo, yrlo, sub);
   for (int l = 0; l < n; ++l)
