@@ -1,6 +1,7 @@
 // The P-SV propagation step and the source-level solution: one wavenumber (prop_step,
 // solve_source_level) against W wavenumbers side by side in vector lanes (psv_lanes.hpp).
-// Counter "per_k": time per wavenumber (per layer matrix for the gravity-free inverses). Inputs are layer matrices of a Maxwell-like layer and
+// Counter "per_k": time per wavenumber (per layer matrix for the gravity-free matrices and their
+// inverses). Inputs are layer matrices of a Maxwell-like layer and
 // solutions carried through a few sublayers, a different wavenumber in every lane; the snapshot
 // and the weights are restored before each call (in both forms alike).
 #include <benchmark/benchmark.h>
@@ -198,11 +199,45 @@ void BM_kogmativ_nograv_lanes(benchmark::State& state) {
   per_k(state, w);
 }
 
+// The gravity-free layer matrix: kogmat one layer after the other (BM_kogmat_nograv: a single
+// layer; arg 1 << 8 | w: the reference loop over w layers) against w layers side by side
+// (arg = w), the layers of NogravLayers.
+void BM_kogmat_nograv(benchmark::State& state) {
+  NogravLayers s(1);
+  for (auto _ : state) {
+    LayerModes lm;
+    kogmodes(lm, s.k[0], s.la[0], s.mu[0], s.rho[0], 0.0, true);
+    kogmat(s.ei[0], lm, s.z[0]);
+    benchmark::DoNotOptimize(s.ei[0]);
+  }
+  per_k(state, 1);
+}
+
+void BM_kogmat_nograv_lanes(benchmark::State& state) {
+  const LaneSet set = static_cast<LaneSet>(state.range(0) & 0xff);
+  const bool reference = state.range(0) >> 8;
+  if (!lane_set_available(set)) return state.SkipWithError("lane set not available");
+  const int w = psv_lanes(set);
+  NogravLayers s(w);
+  for (auto _ : state) {
+    if (reference)
+      kogmat_nograv_lanes_reference(w, s.pe.data(), s.k.data(), s.z.data(), s.la.data(),
+                                    s.mu.data(), s.rho.data());
+    else
+      kogmat_nograv_lanes(set, w, s.pe.data(), s.k.data(), s.z.data(), s.la.data(),
+                          s.mu.data(), s.rho.data());
+    benchmark::DoNotOptimize(s.ei.data());
+  }
+  per_k(state, w);
+}
+
 BENCHMARK(BM_prop_step)->Arg(0)->Arg(1);
 BENCHMARK(BM_prop_step_lanes)->Arg(4)->Arg(8)->Arg(256 | 4)->Arg(256 | 8);
 BENCHMARK(BM_solve_source_level);
 BENCHMARK(BM_solve_source_level_lanes)->Arg(4)->Arg(8)->Arg(256 | 4)->Arg(256 | 8);
 BENCHMARK(BM_kogmativ_nograv);
 BENCHMARK(BM_kogmativ_nograv_lanes)->Arg(4)->Arg(8)->Arg(256 | 4)->Arg(256 | 8);
+BENCHMARK(BM_kogmat_nograv);
+BENCHMARK(BM_kogmat_nograv_lanes)->Arg(4)->Arg(8)->Arg(256 | 4)->Arg(256 | 8);
 
 }  // namespace

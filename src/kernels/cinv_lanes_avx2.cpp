@@ -70,6 +70,11 @@ void kogmativ_nograv_lanes_avx2(int n, double* const* ei, const double* k, const
                               double fourpig) {
   MativLanes<Avx2>::run(n, ei, k, z, la, mu, rho, fourpig);
 }
+// The gravity-free layer matrices of psv_lanes.hpp, e[j] as (re, im) pairs.
+void kogmat_nograv_lanes_avx2(int n, double* const* e, const double* k, const double* z,
+                          const double* la, const double* mu, const double* rho, double fourpig) {
+  MativLanes<Avx2>::run_matrix(n, e, k, z, la, mu, rho, fourpig);
+}
 
 }  // namespace tirax
 

@@ -100,6 +100,11 @@ void kogmativ_nograv_lanes_avx512(int n, double* const* ei, const double* k, con
                               double fourpig) {
   MativLanes<Avx512>::run(n, ei, k, z, la, mu, rho, fourpig);
 }
+// The gravity-free layer matrices of psv_lanes.hpp, e[j] as (re, im) pairs.
+void kogmat_nograv_lanes_avx512(int n, double* const* e, const double* k, const double* z,
+                          const double* la, const double* mu, const double* rho, double fourpig) {
+  MativLanes<Avx512>::run_matrix(n, e, k, z, la, mu, rho, fourpig);
+}
 
 }  // namespace tirax
 

@@ -1,25 +1,29 @@
 #pragma once
-// The closed-form inverse E^-1 of the gravity-free layer matrix (kogmativ without buoyancy,
-// kogmat.cpp) for W layers at once, one per SIMD lane, each lane with its own wavenumber, depth,
-// moduli and density. Included after cinv_lanes_impl.hpp by the translation units that
-// instantiate it for one instruction set (cinv_lanes_avx2.cpp: four lanes,
+// The gravity-free layer matrix E (kogmat without buoyancy, kogmat.cpp) and its closed-form
+// inverse E^-1 (kogmativ) for W layers at once, one per SIMD lane, each lane with its own
+// wavenumber, depth, moduli and density. Included after cinv_lanes_impl.hpp by the translation
+// units that instantiate it for one instruction set (cinv_lanes_avx2.cpp: four lanes,
 // cinv_lanes_avx512.cpp: eight); T supplies the vector types as for CinvLanes.
 //
-// Every lane performs kogmativ's operations in their order, each rounded on its own, with the
-// complex arithmetic of the kernels (-fcx-fortran-rules, carith.hpp):
+// Every lane performs kogmat's or kogmativ's operations in their order, each rounded on its
+// own, with the complex arithmetic of the kernels (-fcx-fortran-rules, carith.hpp):
 // - a real times a complex number scales both parts: 4.0 * k * M is (4.0 k) M, gp4 * z * mu is
-//   (gp4 z) mu, -gp4 * (L + kz mu) is (-gp4) (L + (kz mu));
+//   (gp4 z) mu, -gp4 * (L + kz mu) is (-gp4) (L + (kz mu)), -2.0 * k * k * z * L is
+//   (((-2 k) k) z) L;
+// - a real plus a complex number adds to the real part and keeps the imaginary part; a real
+//   minus a complex number is the negated complex number plus the real (the real part
+//   -b + a, the same bits as a - b, the imaginary part negated);
 // - the one complex product, (4 k M) mu, as CinvLanes::mul: (ar br + ai (-bi), ai br + ar bi),
 //   the same bits as (ar br - ai bi, ar bi + ai br);
-// - the five denominators prepared by Smith's method and every quotient formed with them, the
-//   branch selected per lane (CinvLanes::divisor, div); a real numerator x is the complex
-//   number (x, +0);
-// - equal expressions give equal bits, so a quotient kogmativ forms twice is formed once here;
-// - five quotients have the numerator of another one negated (-kzL, -mu, -1, gp4 z, (-gp4 z) mu)
-//   over the same denominator: Smith's sums of the two are then, part by part, each other's
-//   negation, or equal where a sum is exactly zero, and so are the quotients (quot_like), which
-//   are divided only where neither holds or a NaN is involved.
-// The lanes never mix: each is the bits kogmativ gives for its own layer.
+// - the denominators (kogmativ's five, kogmat's mu of r = (la + mu)/mu) prepared by Smith's
+//   method and every quotient formed with them, the branch selected per lane
+//   (CinvLanes::divisor, div); a real numerator x is the complex number (x, +0);
+// - equal expressions give equal bits, so a quotient formed twice is formed once here;
+// - five quotients of kogmativ have the numerator of another one negated (-kzL, -mu, -1, gp4 z,
+//   (-gp4 z) mu) over the same denominator: Smith's sums of the two are then, part by part,
+//   each other's negation, or equal where a sum is exactly zero, and so are the quotients
+//   (quot_like), which are divided only where neither holds or a NaN is involved.
+// The lanes never mix: each is the bits kogmat or kogmativ gives for its own layer.
 //
 // Header-only and without includes of its own, for the reason given in cinv_lanes_impl.hpp.
 
@@ -97,20 +101,24 @@ struct MativLanes {
     }
   }
 
-  // ei[j] = E^-1 of lane j (36 complex values as 72 doubles, (re, im) interleaved,
-  // column-major) for j < n <= W, the layer of lane j given by k[j], z[j], la[j], mu[j] (la and
-  // mu as (re, im) pairs) and rho[j]; fourpig = 4 pi G. Lanes n..W-1 repeat lane 0 and write
-  // nowhere.
-  static void run(int n, double* const* ei, const double* k, const double* z, const double* la,
-                  const double* mu, const double* rho, double fourpig) {
-    V re[36], im[36];
+  // The layer parameters of W lanes as vectors: lane j < n from k[j], z[j], la[j], mu[j] (la
+  // and mu as (re, im) pairs) and rho[j]; lanes n..W-1 repeat lane 0.
+  struct Params {
+    V k, z;
+    Z la, mu;
+    V rho;
+  };
+  static Params params(int n, const double* k, const double* z, const double* la,
+                       const double* mu, const double* rho) {
+    Params p;
     if (n == W) {
       // whole vectors straight from the arrays (a vector load of values just stored one by one
       // would wait for the stores); la and mu as their (re, im) pairs split into two vectors
-      Z zla, zmu;
-      split(la, zla);
-      split(mu, zmu);
-      inverse(load(k), load(z), zla, zmu, load(rho), fourpig, re, im);
+      p.k = load(k);
+      p.z = load(z);
+      split(la, p.la);
+      split(mu, p.mu);
+      p.rho = load(rho);
     } else {
       double in[7][W];
       for (int l = 0; l < W; ++l) {
@@ -123,12 +131,18 @@ struct MativLanes {
         in[5][l] = mu[2 * s + 1];
         in[6][l] = rho[s];
       }
-      inverse(load(in[0]), load(in[1]), Z{load(in[2]), load(in[3])},
-              Z{load(in[4]), load(in[5])}, load(in[6]), fourpig, re, im);
+      p = {load(in[0]), load(in[1]), Z{load(in[2]), load(in[3])}, Z{load(in[4]), load(in[5])},
+           load(in[6])};
     }
+    return p;
+  }
+
+  // Lane j of the 36 entries (re, im) to out[j] (72 doubles, (re, im) interleaved,
+  // column-major) for j < n; the other lanes write nowhere.
+  static void store(int n, double* const* out, const V* re, const V* im) {
     double pad[72];
     double* mat[W];
-    for (int l = 0; l < W; ++l) mat[l] = l < n ? ei[l] : pad;
+    for (int l = 0; l < W; ++l) mat[l] = l < n ? out[l] : pad;
     if constexpr (requires { T::from_lanes(re, im, mat); }) {
       T::from_lanes(re, im, mat);
     } else {
@@ -138,6 +152,26 @@ struct MativLanes {
           mat[l][2 * e + 1] = im[e][l];
         }
     }
+  }
+
+  // ei[j] = E^-1 of lane j for j < n <= W, the layer of lane j given by k[j], z[j], la[j],
+  // mu[j] and rho[j] (as params); fourpig = 4 pi G. Lanes n..W-1 repeat lane 0 and write
+  // nowhere.
+  static void run(int n, double* const* ei, const double* k, const double* z, const double* la,
+                  const double* mu, const double* rho, double fourpig) {
+    const Params p = params(n, k, z, la, mu, rho);
+    V re[36], im[36];
+    inverse(p.k, p.z, p.la, p.mu, p.rho, fourpig, re, im);
+    store(n, ei, re, im);
+  }
+
+  // e[j] = E of lane j (kogmat without buoyancy), otherwise as run.
+  static void run_matrix(int n, double* const* e, const double* k, const double* z,
+                         const double* la, const double* mu, const double* rho, double fourpig) {
+    const Params p = params(n, k, z, la, mu, rho);
+    V re[36], im[36];
+    matrix(p.k, p.z, p.la, p.mu, p.rho, fourpig, re, im);
+    store(n, e, re, im);
   }
 
   // The entries (re, im) of E^-1, entry (r, c) at [6 c + r].
@@ -204,6 +238,62 @@ struct MativLanes {
     put(5, 3, div(real(ngp4 * (one - kz)), by_m4k2));
     put(5, 4, real(C::splat(0.5)));
     put(5, 5, real(-inv2k));
+  }
+
+  // The entries (re, im) of E, entry (r, c) at [6 c + r]: the gravity-free columns 0..3 with
+  // their potential rows, then the potential modes exp(+-kz) in columns 4 and 5.
+  static void matrix(V k, V z, const Z& la, const Z& mu, V rho, double fourpig, V* re, V* im) {
+    const V zero = C::splat(0.0), one = C::splat(1.0);
+    auto put = [&](int r, int c, const Z& v) {
+      re[6 * c + r] = v.r;
+      im[6 * c + r] = v.i;
+    };
+    const Z L = add(la, mu);
+    const Z r = div(L, divisor(mu));  // formed once: kogmat's second L/mu has the same bits
+    const V kz = k * z;
+    const V k2 = C::splat(2.0) * k, nk2 = C::splat(-2.0) * k;
+    const Z two_kmu = scale(k2, mu);
+    // columns 0 and 1: exp(+-kz) modes
+    put(0, 0, real(one));
+    put(1, 0, two_kmu);
+    put(2, 0, real(one));
+    put(3, 0, two_kmu);
+    put(0, 1, real(one));
+    put(1, 1, neg(two_kmu));
+    put(2, 1, real(-one));
+    put(3, 1, two_kmu);
+    // columns 2 and 3: z exp(+-kz) modes; a real plus a complex number adds to the real part
+    // only, a real minus a complex number negates the imaginary part
+    const V omkz = one - kz, opkz = one + kz;
+    const Z rm = scale(omkz, r);  // (1 - kz) r
+    const Z rz = scale(kz, r);    // kz r
+    const Z rp = scale(opkz, r);  // (1 + kz) r
+    put(0, 2, {one + rm.r, rm.i});
+    put(1, 2, scale(k2 * omkz, L));
+    put(2, 2, {-(one + rz.r), -rz.i});
+    put(3, 2, scale(nk2 * k * z, L));
+    put(0, 3, {one + rp.r, rp.i});
+    put(1, 3, scale(nk2 * opkz, L));
+    put(2, 3, {one - rz.r, -rz.i});
+    put(3, 3, scale(k2 * k * z, L));
+    // potential rows (Phi, Q) of columns 0..3
+    const V gp4 = C::splat(fourpig) * rho, ngp4 = -gp4;
+    const V gp4z = gp4 * z;
+    put(4, 0, real(zero));
+    put(5, 0, real(ngp4));
+    put(4, 1, real(zero));
+    put(5, 1, real(ngp4));
+    put(4, 2, real(gp4z));
+    put(5, 2, {gp4 * (kz - rm.r), gp4 * -rm.i});
+    put(4, 3, real(gp4z));
+    put(5, 3, {ngp4 * (kz + rp.r), ngp4 * rp.i});
+    // columns 4 and 5: the potential modes (0, 0, 0, 0, 1, +-k)
+    for (int c = 4; c < 6; ++c)
+      for (int r4 = 0; r4 < 4; ++r4) put(r4, c, real(zero));
+    put(4, 4, real(one));
+    put(5, 4, real(k));
+    put(4, 5, real(one));
+    put(5, 5, real(-k));
   }
 };
 

@@ -16,6 +16,9 @@ unsigned solve_source_level_lanes_avx2(const double* yup, const double* ylo, dou
 void kogmativ_nograv_lanes_avx2(int n, double* const* ei, const double* k, const double* z,
                                 const double* la, const double* mu, const double* rho,
                                 double fourpig);
+void kogmat_nograv_lanes_avx2(int n, double* const* e, const double* k, const double* z,
+                              const double* la, const double* mu, const double* rho,
+                              double fourpig);
 #endif
 #ifdef TIRAX_AVX512_LANES
 // cinv_lanes_avx512.cpp: eight lanes
@@ -25,6 +28,9 @@ unsigned solve_source_level_lanes_avx512(const double* yup, const double* ylo, d
 void kogmativ_nograv_lanes_avx512(int n, double* const* ei, const double* k, const double* z,
                                   const double* la, const double* mu, const double* rho,
                                   double fourpig);
+void kogmat_nograv_lanes_avx512(int n, double* const* e, const double* k, const double* z,
+                                const double* la, const double* mu, const double* rho,
+                                double fourpig);
 #endif
 
 namespace {
@@ -198,6 +204,41 @@ void kogmativ_nograv_lanes_reference(int n, Mat6* const* ei, const double* k, co
     LayerModes lm;
     kogmodes(lm, k[j], la[j], mu[j], rho[j], 0.0, true);
     kogmativ(*ei[j], lm, z[j], unused);
+  }
+}
+
+void kogmat_nograv_lanes(LaneSet set, int n, Mat6* const* e, const double* k, const double* z,
+                         const cplx* la, const cplx* mu, const double* rho) {
+  assert(lane_set_available(set) && n >= 0 && n <= psv_lanes(set));
+  const double* pla = reinterpret_cast<const double*>(la);
+  const double* pmu = reinterpret_cast<const double*>(mu);
+#ifdef TIRAX_AVX512_LANES
+  if (set == LaneSet::avx512) {
+    double* p[8];
+    matrix_pointers<8>(n, e, p);
+    kogmat_nograv_lanes_avx512(n, p, k, z, pla, pmu, rho, FOURPIG);
+    return;
+  }
+#endif
+#ifdef TIRAX_AVX2_LANES
+  if (set == LaneSet::avx2) {
+    double* p[4];
+    matrix_pointers<4>(n, e, p);
+    kogmat_nograv_lanes_avx2(n, p, k, z, pla, pmu, rho, FOURPIG);
+    return;
+  }
+#endif
+  (void)pla;
+  (void)pmu;
+  kogmat_nograv_lanes_reference(n, e, k, z, la, mu, rho);
+}
+
+void kogmat_nograv_lanes_reference(int n, Mat6* const* e, const double* k, const double* z,
+                                   const cplx* la, const cplx* mu, const double* rho) {
+  for (int j = 0; j < n; ++j) {
+    LayerModes lm;
+    kogmodes(lm, k[j], la[j], mu[j], rho[j], 0.0, true);
+    kogmat(*e[j], lm, z[j]);
   }
 }
 

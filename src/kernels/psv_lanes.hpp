@@ -59,4 +59,14 @@ void kogmativ_nograv_lanes(LaneSet set, int n, Mat6* const* ei, const double* k,
 void kogmativ_nograv_lanes_reference(int n, Mat6* const* ei, const double* k, const double* z,
                                      const cplx* la, const cplx* mu, const double* rho);
 
+// kogmat of the gravity-free layer matrix for n <= psv_lanes(set) layers at once: *e[j] = E at
+// depth z[j] of the layer (la[j], mu[j], rho[j]) at wavenumber k[j], the bits kogmat(*e[j], lm,
+// z[j]) gives for a LayerModes lm filled by kogmodes with nogravity. Under AVX2 or AVX-512 the
+// layers run side by side; otherwise one after the other.
+void kogmat_nograv_lanes(LaneSet set, int n, Mat6* const* e, const double* k, const double* z,
+                         const cplx* la, const cplx* mu, const double* rho);
+// The same, one layer after the other with kogmat itself (what the lanes are checked against).
+void kogmat_nograv_lanes_reference(int n, Mat6* const* e, const double* k, const double* z,
+                                   const cplx* la, const cplx* mu, const double* rho);
+
 }  // namespace tirax

@@ -1,9 +1,9 @@
-// The gravity-free layer inverse with one layer per vector lane gives, lane by lane, the bits of
-// kogmativ for that lane's own wavenumber, depth, moduli and density: random and kernel-like
-// layers, wavenumbers from 1e-9 to 1 1/m, depths from -1e5 to 1e5 m and exactly 0, moduli whose
-// real or imaginary part is the larger (both of Smith's branches side by side in one call),
-// every count of busy lanes, the lanes beyond the count left alone, and a lane with moduli that
-// are not finite beside regular ones.
+// The gravity-free layer matrix and its inverse with one layer per vector lane give, lane by
+// lane, the bits of kogmat and kogmativ for that lane's own wavenumber, depth, moduli and
+// density: random and kernel-like layers, wavenumbers from 1e-9 to 1 1/m, depths from -1e5 to
+// 1e5 m and exactly 0, moduli whose real or imaginary part is the larger (both of Smith's
+// branches side by side in one call), every count of busy lanes, the lanes beyond the count
+// left alone, and a lane with moduli that are not finite beside regular ones.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -50,6 +50,29 @@ Mat6 scalar_inverse(const Layer& p) {
   EXPECT_EQ(diag.nwarn, 0);
   return ei;
 }
+
+// The one-call kogmat (kogmodes with nogravity, then the matrix).
+Mat6 scalar_matrix(const Layer& p) {
+  Mat6 e;
+  kogmat(e, p.k, p.z, p.la, p.mu, p.rho, 1.0, true);
+  return e;
+}
+
+// A lane routine, its one-layer counterpart and the divisor whose Smith's branch should differ
+// between lanes of one call.
+struct Target {
+  const char* name;
+  void (*lanes)(LaneSet, int, Mat6* const*, const double*, const double*, const cplx*,
+                const cplx*, const double*);
+  Mat6 (*scalar)(const Layer&);
+  cplx (*divisor)(const Layer&);
+};
+
+const Target targets[] = {
+    {"kogmativ", kogmativ_nograv_lanes, scalar_inverse,
+     [](const Layer& p) { return 2.0 * (p.la + 2.0 * p.mu); }},
+    {"kogmat", kogmat_nograv_lanes, scalar_matrix, [](const Layer& p) { return p.mu; }},
+};
 
 enum class Kind { random, kernel_like };
 
@@ -113,54 +136,55 @@ bool same_bits(const Mat6& a, const Mat6& b) {
   return true;
 }
 
-TEST(MativLanes, EveryLaneIsTheBitsOfKogmativ) {
-  Rng rng;
-  int mixed_calls = 0;  // calls with both of Smith's branches among the lanes of one divisor
-  for (LaneSet set : all_sets()) {
-    const int w = psv_lanes(set);
-    for (const Case& tc : cases) {
-      SCOPED_TRACE(set_name(set) + ": " + tc.name);
-      for (int call = 0; call < tc.calls; ++call) {
-        const int n = 1 + call % w;
-        std::vector<Layer> p(w);
-        std::vector<double> k(w), z(w), rho(w);
-        std::vector<cplx> la(w), mu(w);
-        for (int l = 0; l < w; ++l) {
-          p[l] = rng.layer(tc.kind, l);
-          if (tc.nonfinite && l == 1) {
-            p[l].mu = cplx(std::numeric_limits<double>::infinity(), -1.0e8);
-            p[l].la = cplx(3.0e10, std::numeric_limits<double>::quiet_NaN());
+TEST(MativLanes, EveryLaneIsTheBitsOfTheOneLayerRoutine) {
+  for (const Target& tg : targets) {
+    Rng rng;
+    int mixed_calls = 0;  // calls with both of Smith's branches among the lanes of one divisor
+    for (LaneSet set : all_sets()) {
+      const int w = psv_lanes(set);
+      for (const Case& tc : cases) {
+        SCOPED_TRACE(std::string(tg.name) + ", " + set_name(set) + ": " + tc.name);
+        for (int call = 0; call < tc.calls; ++call) {
+          const int n = 1 + call % w;
+          std::vector<Layer> p(w);
+          std::vector<double> k(w), z(w), rho(w);
+          std::vector<cplx> la(w), mu(w);
+          for (int l = 0; l < w; ++l) {
+            p[l] = rng.layer(tc.kind, l);
+            if (tc.nonfinite && l == 1) {
+              p[l].mu = cplx(std::numeric_limits<double>::infinity(), -1.0e8);
+              p[l].la = cplx(3.0e10, std::numeric_limits<double>::quiet_NaN());
+            }
+            k[l] = p[l].k, z[l] = p[l].z, rho[l] = p[l].rho, la[l] = p[l].la, mu[l] = p[l].mu;
           }
-          k[l] = p[l].k, z[l] = p[l].z, rho[l] = p[l].rho, la[l] = p[l].la, mu[l] = p[l].mu;
-        }
-        // lanes beyond n hold a pattern that must survive
-        std::vector<Mat6> ei(w);
-        for (Mat6& m : ei) m.fill(cplx(-7.0, 13.0));
-        std::vector<Mat6*> pe(w);
-        for (int l = 0; l < w; ++l) pe[l] = &ei[l];
-        kogmativ_nograv_lanes(set, n, pe.data(), k.data(), z.data(), la.data(), mu.data(),
-                              rho.data());
-        int branch_m2 = 0;
-        for (int l = 0; l < w; ++l) {
-          if (l >= n) {
-            for (const cplx& v : ei[l]) ASSERT_EQ(v, cplx(-7.0, 13.0)) << "idle lane " << l;
-            continue;
+          // lanes beyond n hold a pattern that must survive
+          std::vector<Mat6> out(w);
+          for (Mat6& m : out) m.fill(cplx(-7.0, 13.0));
+          std::vector<Mat6*> pe(w);
+          for (int l = 0; l < w; ++l) pe[l] = &out[l];
+          tg.lanes(set, n, pe.data(), k.data(), z.data(), la.data(), mu.data(), rho.data());
+          int branches = 0;
+          for (int l = 0; l < w; ++l) {
+            if (l >= n) {
+              for (const cplx& v : out[l]) ASSERT_EQ(v, cplx(-7.0, 13.0)) << "idle lane " << l;
+              continue;
+            }
+            const Mat6 want = tg.scalar(p[l]);
+            const bool equal = tc.nonfinite && l == 1
+                                   ? same_bits(want, out[l])
+                                   : std::memcmp(want.data(), out[l].data(), sizeof(Mat6)) == 0;
+            ASSERT_TRUE(equal)
+                << "call " << call << ", lane " << l << " of " << n << ": k " << p[l].k
+                << ", z " << p[l].z << ", la " << p[l].la << ", mu " << p[l].mu;
+            branches |= CDivisor(tg.divisor(p[l])).im_larger ? 2 : 1;
           }
-          const Mat6 want = scalar_inverse(p[l]);
-          const bool equal = tc.nonfinite && l == 1
-                                 ? same_bits(want, ei[l])
-                                 : std::memcmp(want.data(), ei[l].data(), sizeof(Mat6)) == 0;
-          ASSERT_TRUE(equal)
-              << "call " << call << ", lane " << l << " of " << n << ": k " << p[l].k << ", z "
-              << p[l].z << ", la " << p[l].la << ", mu " << p[l].mu;
-          branch_m2 |= CDivisor(2.0 * (p[l].la + 2.0 * p[l].mu)).im_larger ? 2 : 1;
+          if (w > 1 && branches == 3) ++mixed_calls;
         }
-        if (w > 1 && branch_m2 == 3) ++mixed_calls;
       }
     }
-  }
-  if (lane_set_available(LaneSet::avx2)) {
-    EXPECT_GT(mixed_calls, 20);
+    if (lane_set_available(LaneSet::avx2)) {
+      EXPECT_GT(mixed_calls, 20) << tg.name;
+    }
   }
 }
 
