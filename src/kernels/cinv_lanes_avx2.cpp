@@ -36,9 +36,9 @@ struct Avx2 {
       im[e + 1] = (V)_mm256_permute2f128_pd(t1, t3, 0x31);
     }
   }
-  // The reverse: lane l of (re, im) to matrix l.
-  static void from_lanes(const V* re, const V* im, double* const* m) {
-    for (int e = 0; e < 36; e += 2) {
+  // The reverse: lane l of (re, im) to matrix l (the first `count` entries, a multiple of 2).
+  static void from_lanes(const V* re, const V* im, double* const* m, int count = 36) {
+    for (int e = 0; e < count; e += 2) {
       const __m256d u0 = _mm256_unpacklo_pd((__m256d)re[e], (__m256d)im[e]);
       const __m256d u1 = _mm256_unpackhi_pd((__m256d)re[e], (__m256d)im[e]);
       const __m256d u2 = _mm256_unpacklo_pd((__m256d)re[e + 1], (__m256d)im[e + 1]);

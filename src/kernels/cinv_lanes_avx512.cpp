@@ -37,9 +37,9 @@ struct Avx512 {
       }
     }
   }
-  // The reverse: lane l of (re, im) to matrix l.
-  static void from_lanes(const V* re, const V* im, double* const* m) {
-    for (int e = 0; e < 36; e += 4) {
+  // The reverse: lane l of (re, im) to matrix l (the first `count` entries, a multiple of 4).
+  static void from_lanes(const V* re, const V* im, double* const* m, int count = 36) {
+    for (int e = 0; e < count; e += 4) {
       V r[8], c[8];
       for (int j = 0; j < 4; ++j) {
         r[2 * j] = re[e + j];

@@ -137,17 +137,17 @@ struct MativLanes {
     return p;
   }
 
-  // Lane j of the 36 entries (re, im) to out[j] (72 doubles, (re, im) interleaved,
-  // column-major) for j < n; the other lanes write nowhere.
-  static void store(int n, double* const* out, const V* re, const V* im) {
+  // Lane j of the first `count` entries (re, im) (all 36, or the 24 of columns 0..3) to out[j]
+  // (72 doubles, (re, im) interleaved, column-major) for j < n; the other lanes write nowhere.
+  static void store(int n, double* const* out, const V* re, const V* im, int count = 36) {
     double pad[72];
     double* mat[W];
     for (int l = 0; l < W; ++l) mat[l] = l < n ? out[l] : pad;
-    if constexpr (requires { T::from_lanes(re, im, mat); }) {
-      T::from_lanes(re, im, mat);
+    if constexpr (requires { T::from_lanes(re, im, mat, count); }) {
+      T::from_lanes(re, im, mat, count);
     } else {
       for (int l = 0; l < n; ++l)
-        for (int e = 0; e < 36; ++e) {
+        for (int e = 0; e < count; ++e) {
           mat[l][2 * e] = re[e][l];
           mat[l][2 * e + 1] = im[e][l];
         }
@@ -165,13 +165,24 @@ struct MativLanes {
     store(n, ei, re, im);
   }
 
-  // e[j] = E of lane j (kogmat without buoyancy), otherwise as run.
+  // e[j] = E of lane j (kogmat without buoyancy), otherwise as run. Columns 0..3 are formed in
+  // the lanes and moved out; columns 4 and 5, the potential modes (0, 0, 0, 0, 1, +-k), are
+  // written lane by lane (moves and the exact negation only: the entries never pass through the
+  // transposition, whose shuffles dominate the time).
   static void run_matrix(int n, double* const* e, const double* k, const double* z,
                          const double* la, const double* mu, const double* rho, double fourpig) {
     const Params p = params(n, k, z, la, mu, rho);
-    V re[36], im[36];
-    matrix(p.k, p.z, p.la, p.mu, p.rho, fourpig, re, im);
-    store(n, e, re, im);
+    V re[24], im[24];
+    columns(p.k, p.z, p.la, p.mu, p.rho, fourpig, re, im);
+    store(n, e, re, im, 24);
+    for (int l = 0; l < n; ++l) {
+      double* c4 = e[l] + 48;
+      for (int d = 0; d < 24; ++d) c4[d] = 0.0;
+      c4[8] = 1.0;
+      c4[10] = k[l];
+      c4[20] = 1.0;
+      c4[22] = -k[l];
+    }
   }
 
   // The entries (re, im) of E^-1, entry (r, c) at [6 c + r].
@@ -240,9 +251,9 @@ struct MativLanes {
     put(5, 5, real(-inv2k));
   }
 
-  // The entries (re, im) of E, entry (r, c) at [6 c + r]: the gravity-free columns 0..3 with
-  // their potential rows, then the potential modes exp(+-kz) in columns 4 and 5.
-  static void matrix(V k, V z, const Z& la, const Z& mu, V rho, double fourpig, V* re, V* im) {
+  // The entries (re, im) of columns 0..3 of E, entry (r, c) at [6 c + r]: the gravity-free
+  // columns with their potential rows.
+  static void columns(V k, V z, const Z& la, const Z& mu, V rho, double fourpig, V* re, V* im) {
     const V zero = C::splat(0.0), one = C::splat(1.0);
     auto put = [&](int r, int c, const Z& v) {
       re[6 * c + r] = v.r;
@@ -287,13 +298,6 @@ struct MativLanes {
     put(5, 2, {gp4 * (kz - rm.r), gp4 * -rm.i});
     put(4, 3, real(gp4z));
     put(5, 3, {ngp4 * (kz + rp.r), ngp4 * rp.i});
-    // columns 4 and 5: the potential modes (0, 0, 0, 0, 1, +-k)
-    for (int c = 4; c < 6; ++c)
-      for (int r4 = 0; r4 < 4; ++r4) put(r4, c, real(zero));
-    put(4, 4, real(one));
-    put(5, 4, real(k));
-    put(4, 5, real(one));
-    put(5, 5, real(-k));
   }
 };
 
