@@ -234,16 +234,6 @@ void kogprop(const std::array<Mat6, NSUBMAX>& pa, const std::array<Mat6, NSUBMAX
 
 namespace {
 
-// (stand-in until the lane form lands: one after the other)
-void kogmat_nograv_lanes(LaneSet, int n, Mat6* const* e, const double* k, const double* z,
-                         const cplx* la, const cplx* mu, const double* rho) {
-  for (int j = 0; j < n; ++j) {
-    LayerModes lm;
-    kogmodes(lm, k[j], la[j], mu[j], rho[j], 0.0, true, false, nullptr, LaneSet::scalar);
-    kogmat(*e[j], lm, z[j]);
-  }
-}
-
 // Gravity-free layer matrices E and inverses E^-1 (closed forms) of the lanes of a batch,
 // formed together after the loops over the sublayers, several side by side
 // (kogmat_nograv_lanes, kogmativ_nograv_lanes). The closed forms cannot fail, so nothing is
