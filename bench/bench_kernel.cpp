@@ -25,6 +25,7 @@ struct Fixture {
   Jumps jumps;
   std::unique_ptr<KernelWorkspace> ws = std::make_unique<KernelWorkspace>();
   Diagnostics diag;
+  double buoymax = 0.0;  // largest buoyancy wavenumber of the model
 
   Fixture() {
     model.nlay = 10;
@@ -49,15 +50,17 @@ struct Fixture {
     complex_moduli(model, cplx(1.0e-9, 3.0e-9), RunMode::relaxed, mod);
     sjumps(model, sub, mod, 1.0, jumps);
     rjumps(1.0, mod.la_c[0], mod.mu_c[0], jumps);
+    for (int l = 0; l < model.nlay; ++l)
+      buoymax = std::max(buoymax, model.rho[l] * G0 / (model.la[l] + 2.0 * model.mu[l] / 3.0));
+  }
+  KernelInput input(double gfactor) const {
+    return {model, sub, mod, jumps, gfactor, buoymax, 0};
   }
 };
 
 void run(benchmark::State& state, double gfactor) {
   Fixture f;
-  double buoymax = 0.0;
-  for (int l = 0; l < f.model.nlay; ++l)
-    buoymax = std::max(buoymax, f.model.rho[l] * G0 / (f.model.la[l] + 2.0 * f.model.mu[l] / 3.0));
-  const KernelInput in{f.model, f.sub, f.mod, f.jumps, gfactor, buoymax, 0};
+  const KernelInput in = f.input(gfactor);
   Kern kern;
   double k = 1.0e-3;
   for (auto _ : state) {
@@ -70,10 +73,7 @@ void run(benchmark::State& state, double gfactor) {
 // The same wavenumbers, alternating, in batches.
 void run_batched(benchmark::State& state, double gfactor) {
   Fixture f;
-  double buoymax = 0.0;
-  for (int l = 0; l < f.model.nlay; ++l)
-    buoymax = std::max(buoymax, f.model.rho[l] * G0 / (f.model.la[l] + 2.0 * f.model.mu[l] / 3.0));
-  const KernelInput in{f.model, f.sub, f.mod, f.jumps, gfactor, buoymax, 0};
+  const KernelInput in = f.input(gfactor);
   auto batch = std::make_unique<KernelBatch>();
   const int w = batch->width();
   double k[PSV_LANES_MAX];

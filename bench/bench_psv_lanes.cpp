@@ -169,66 +169,55 @@ struct NogravLayers {
   }
 };
 
+// One layer by the one-layer routine (kogmodes, then kogmat or kogmativ).
+template <class One>
+void nograv_one(benchmark::State& state, One one) {
+  NogravLayers s(1);
+  for (auto _ : state) {
+    LayerModes lm;
+    kogmodes(lm, s.k[0], s.la[0], s.mu[0], s.rho[0], 0.0, true);
+    one(s.ei[0], lm, s.z[0]);
+    benchmark::DoNotOptimize(s.ei[0]);
+  }
+  per_k(state, 1);
+}
+
+// w layers side by side (arg = w), or the reference loop over them (arg = 1 << 8 | w).
+using NogravLanesFn = void (*)(LaneSet, int, Mat6* const*, const double*, const double*,
+                               const cplx*, const cplx*, const double*);
+using NogravRefFn = void (*)(int, Mat6* const*, const double*, const double*, const cplx*,
+                             const cplx*, const double*);
+void nograv_lanes(benchmark::State& state, NogravLanesFn lanes, NogravRefFn ref) {
+  const LaneSet set = static_cast<LaneSet>(state.range(0) & 0xff);
+  const bool reference = state.range(0) >> 8;
+  if (!lane_set_available(set)) return state.SkipWithError("lane set not available");
+  const int w = psv_lanes(set);
+  NogravLayers s(w);
+  for (auto _ : state) {
+    if (reference)
+      ref(w, s.pe.data(), s.k.data(), s.z.data(), s.la.data(), s.mu.data(), s.rho.data());
+    else
+      lanes(set, w, s.pe.data(), s.k.data(), s.z.data(), s.la.data(), s.mu.data(), s.rho.data());
+    benchmark::DoNotOptimize(s.ei.data());
+  }
+  per_k(state, w);
+}
+
 void BM_kogmativ_nograv(benchmark::State& state) {
-  NogravLayers s(1);
   Diagnostics diag;
-  for (auto _ : state) {
-    LayerModes lm;
-    kogmodes(lm, s.k[0], s.la[0], s.mu[0], s.rho[0], 0.0, true);
-    kogmativ(s.ei[0], lm, s.z[0], diag);
-    benchmark::DoNotOptimize(s.ei[0]);
-  }
-  per_k(state, 1);
+  nograv_one(state, [&diag](Mat6& ei, const LayerModes& lm, double z) {
+    kogmativ(ei, lm, z, diag);
+  });
 }
-
 void BM_kogmativ_nograv_lanes(benchmark::State& state) {
-  const LaneSet set = static_cast<LaneSet>(state.range(0) & 0xff);
-  const bool reference = state.range(0) >> 8;
-  if (!lane_set_available(set)) return state.SkipWithError("lane set not available");
-  const int w = psv_lanes(set);
-  NogravLayers s(w);
-  for (auto _ : state) {
-    if (reference)
-      kogmativ_nograv_lanes_reference(w, s.pe.data(), s.k.data(), s.z.data(), s.la.data(),
-                                      s.mu.data(), s.rho.data());
-    else
-      kogmativ_nograv_lanes(set, w, s.pe.data(), s.k.data(), s.z.data(), s.la.data(),
-                            s.mu.data(), s.rho.data());
-    benchmark::DoNotOptimize(s.ei.data());
-  }
-  per_k(state, w);
+  nograv_lanes(state, kogmativ_nograv_lanes, kogmativ_nograv_lanes_reference);
 }
-
-// The gravity-free layer matrix: kogmat one layer after the other (BM_kogmat_nograv: a single
-// layer; arg 1 << 8 | w: the reference loop over w layers) against w layers side by side
-// (arg = w), the layers of NogravLayers.
+// The gravity-free layer matrix in the same ways.
 void BM_kogmat_nograv(benchmark::State& state) {
-  NogravLayers s(1);
-  for (auto _ : state) {
-    LayerModes lm;
-    kogmodes(lm, s.k[0], s.la[0], s.mu[0], s.rho[0], 0.0, true);
-    kogmat(s.ei[0], lm, s.z[0]);
-    benchmark::DoNotOptimize(s.ei[0]);
-  }
-  per_k(state, 1);
+  nograv_one(state, [](Mat6& e, const LayerModes& lm, double z) { kogmat(e, lm, z); });
 }
-
 void BM_kogmat_nograv_lanes(benchmark::State& state) {
-  const LaneSet set = static_cast<LaneSet>(state.range(0) & 0xff);
-  const bool reference = state.range(0) >> 8;
-  if (!lane_set_available(set)) return state.SkipWithError("lane set not available");
-  const int w = psv_lanes(set);
-  NogravLayers s(w);
-  for (auto _ : state) {
-    if (reference)
-      kogmat_nograv_lanes_reference(w, s.pe.data(), s.k.data(), s.z.data(), s.la.data(),
-                                    s.mu.data(), s.rho.data());
-    else
-      kogmat_nograv_lanes(set, w, s.pe.data(), s.k.data(), s.z.data(), s.la.data(),
-                          s.mu.data(), s.rho.data());
-    benchmark::DoNotOptimize(s.ei.data());
-  }
-  per_k(state, w);
+  nograv_lanes(state, kogmat_nograv_lanes, kogmat_nograv_lanes_reference);
 }
 
 BENCHMARK(BM_prop_step)->Arg(0)->Arg(1);

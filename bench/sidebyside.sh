@@ -2,7 +2,7 @@
 # Side-by-side timing of two builds on one thread, alternating, so that both see the same load:
 #   bench/sidebyside.sh BASE_BUILD_DIR NEW_BUILD_DIR [ROUNDS]
 # In each of ROUNDS rounds (default 2) the base and then the new build run
-#   - bench/bench_kernel (CPU time of one kernel evaluation, with and without buoyancy),
+#   - bench/bench_kernel (CPU time per kernel evaluation, with and without buoyancy),
 #   - tirax --threads 1 on examples/tirax-example.inp and on bench/large.inp (user CPU time,
 #     /usr/bin/time -f %U; instructions with perf stat where the processor's counters work),
 # and the output folders of the two builds are compared with cmp (byte identity). Prints every
@@ -61,6 +61,11 @@ done
 
 echo "date: $(date -u +%Y-%m-%d), host: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2)"
 echo "item  base(each round)  new(each round)  base/new (means)"
+# (an item only one build has, such as a benchmark added since the base, gets no ratio)
 awk '{ v[$1, $2] = v[$1, $2] " " $3; s[$1, $2] += $3; n[$1, $2]++; items[$1] = 1 }
-  END { for (i in items) printf "%s  %s  %s  %.2f\n", i, v[i, "base"], v[i, "new"],
-          (s[i, "base"] / n[i, "base"]) / (s[i, "new"] / n[i, "new"]) }' "$work/figures" | sort
+  END { for (i in items)
+          if (n[i, "base"] > 0 && n[i, "new"] > 0)
+            printf "%s  %s  %s  %.2f\n", i, v[i, "base"], v[i, "new"],
+              (s[i, "base"] / n[i, "base"]) / (s[i, "new"] / n[i, "new"])
+          else
+            printf "%s  %s  %s  -\n", i, v[i, "base"], v[i, "new"] }' "$work/figures" | sort

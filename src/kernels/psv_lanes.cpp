@@ -171,30 +171,61 @@ unsigned solve_source_level_lanes_reference(LaneSet set, const double* yup, cons
   return ok;
 }
 
-void kogmativ_nograv_lanes(LaneSet set, int n, Mat6* const* ei, const double* k, const double* z,
-                           const cplx* la, const cplx* mu, const double* rho) {
+namespace {
+
+// A gravity-free closed form (E or E^-1) of n layers: side by side by the instruction set's
+// form (avx512 or avx2; null where this build has none), else one after the other by `ref`.
+using NogravLanes = void (*)(int, double* const*, const double*, const double*, const double*,
+                             const double*, const double*, double);
+using NogravOneByOne = void (*)(int, Mat6* const*, const double*, const double*, const cplx*,
+                                const cplx*, const double*);
+void nograv_dispatch(LaneSet set, int n, Mat6* const* m, const double* k, const double* z,
+                     const cplx* la, const cplx* mu, const double* rho,
+                     [[maybe_unused]] NogravLanes avx512, [[maybe_unused]] NogravLanes avx2,
+                     NogravOneByOne ref) {
   assert(lane_set_available(set) && n >= 0 && n <= psv_lanes(set));
-  const double* pla = reinterpret_cast<const double*>(la);
-  const double* pmu = reinterpret_cast<const double*>(mu);
+  [[maybe_unused]] const double* pla = reinterpret_cast<const double*>(la);
+  [[maybe_unused]] const double* pmu = reinterpret_cast<const double*>(mu);
 #ifdef TIRAX_AVX512_LANES
   if (set == LaneSet::avx512) {
     double* p[8];
-    matrix_pointers<8>(n, ei, p);
-    kogmativ_nograv_lanes_avx512(n, p, k, z, pla, pmu, rho, FOURPIG);
+    matrix_pointers<8>(n, m, p);
+    avx512(n, p, k, z, pla, pmu, rho, FOURPIG);
     return;
   }
 #endif
 #ifdef TIRAX_AVX2_LANES
   if (set == LaneSet::avx2) {
     double* p[4];
-    matrix_pointers<4>(n, ei, p);
-    kogmativ_nograv_lanes_avx2(n, p, k, z, pla, pmu, rho, FOURPIG);
+    matrix_pointers<4>(n, m, p);
+    avx2(n, p, k, z, pla, pmu, rho, FOURPIG);
     return;
   }
 #endif
-  (void)pla;
-  (void)pmu;
-  kogmativ_nograv_lanes_reference(n, ei, k, z, la, mu, rho);
+  ref(n, m, k, z, la, mu, rho);
+}
+
+#ifdef TIRAX_AVX512_LANES
+constexpr NogravLanes MATIV_512 = kogmativ_nograv_lanes_avx512;
+constexpr NogravLanes MAT_512 = kogmat_nograv_lanes_avx512;
+#else
+constexpr NogravLanes MATIV_512 = nullptr;
+constexpr NogravLanes MAT_512 = nullptr;
+#endif
+#ifdef TIRAX_AVX2_LANES
+constexpr NogravLanes MATIV_256 = kogmativ_nograv_lanes_avx2;
+constexpr NogravLanes MAT_256 = kogmat_nograv_lanes_avx2;
+#else
+constexpr NogravLanes MATIV_256 = nullptr;
+constexpr NogravLanes MAT_256 = nullptr;
+#endif
+
+}  // namespace
+
+void kogmativ_nograv_lanes(LaneSet set, int n, Mat6* const* ei, const double* k, const double* z,
+                           const cplx* la, const cplx* mu, const double* rho) {
+  nograv_dispatch(set, n, ei, k, z, la, mu, rho, MATIV_512, MATIV_256,
+                  kogmativ_nograv_lanes_reference);
 }
 
 void kogmativ_nograv_lanes_reference(int n, Mat6* const* ei, const double* k, const double* z,
@@ -209,28 +240,7 @@ void kogmativ_nograv_lanes_reference(int n, Mat6* const* ei, const double* k, co
 
 void kogmat_nograv_lanes(LaneSet set, int n, Mat6* const* e, const double* k, const double* z,
                          const cplx* la, const cplx* mu, const double* rho) {
-  assert(lane_set_available(set) && n >= 0 && n <= psv_lanes(set));
-  const double* pla = reinterpret_cast<const double*>(la);
-  const double* pmu = reinterpret_cast<const double*>(mu);
-#ifdef TIRAX_AVX512_LANES
-  if (set == LaneSet::avx512) {
-    double* p[8];
-    matrix_pointers<8>(n, e, p);
-    kogmat_nograv_lanes_avx512(n, p, k, z, pla, pmu, rho, FOURPIG);
-    return;
-  }
-#endif
-#ifdef TIRAX_AVX2_LANES
-  if (set == LaneSet::avx2) {
-    double* p[4];
-    matrix_pointers<4>(n, e, p);
-    kogmat_nograv_lanes_avx2(n, p, k, z, pla, pmu, rho, FOURPIG);
-    return;
-  }
-#endif
-  (void)pla;
-  (void)pmu;
-  kogmat_nograv_lanes_reference(n, e, k, z, la, mu, rho);
+  nograv_dispatch(set, n, e, k, z, la, mu, rho, MAT_512, MAT_256, kogmat_nograv_lanes_reference);
 }
 
 void kogmat_nograv_lanes_reference(int n, Mat6* const* e, const double* k, const double* z,
