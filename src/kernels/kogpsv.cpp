@@ -569,8 +569,10 @@ void kogprop_lanes(LaneSet set, KernelWorkspace* const* ws, const double* k, con
     for (int l = 0; l < w; ++l) {
       pa[l] = &ws[src[l]]->psv_a[s];
       pb[l] = &ws[src[l]]->psv_b[s];
-      eps[l] = std::exp(-k[src[l]] * sub.hsub[s]);
+      if (src[l] == l) eps[l] = std::exp(-k[l] * sub.hsub[s]);
     }
+    for (int l = 0; l < w; ++l)
+      if (src[l] != l) eps[l] = eps[src[l]];
     prop_step_lanes(set, pa, pb, yb, yrb, eps, down ? GROW_DOWN : GROW_UP,
                     down ? sub.lrec < i : i < sub.lrec);
     if (i == sub.lrec) std::memcpy(yrb, yb, sizeof(double) * 2 * 18 * w);
