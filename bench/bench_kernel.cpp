@@ -2,7 +2,7 @@
 // evaluation, as the wavenumber integration makes them (BM_tixkern_*: in batches of
 // KernelBatch::width() wavenumbers side by side, each iteration taking one kernel of the batch,
 // so the time per iteration is the time per evaluation), and one evaluation by tixkern alone
-// (BM_tixkern_one_*).
+// (BM_tixkern_one_*); the batches of four of AVX2 alone (BM_tixkern_avx2_*).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -70,11 +70,14 @@ void run(benchmark::State& state, double gfactor) {
   }
 }
 
-// The same wavenumbers, alternating, in batches.
-void run_batched(benchmark::State& state, double gfactor) {
+// The same wavenumbers, alternating, in batches (of the lane set `set`, by default the one the
+// program takes on this processor).
+void run_batched(benchmark::State& state, double gfactor, LaneSet set = best_lane_set()) {
+  if (!lane_set_available(set)) return state.SkipWithError("lane set not available");
   Fixture f;
   const KernelInput in = f.input(gfactor);
   auto batch = std::make_unique<KernelBatch>();
+  for (KernelWorkspace& ws : batch->ws) ws.lanes = set;
   const int w = batch->width();
   double k[PSV_LANES_MAX];
   for (int j = 0; j < w; ++j) k[j] = j % 2 == 0 ? 1.0e-3 : 1.1e-3;
@@ -92,10 +95,19 @@ void BM_tixkern_buoyancy(benchmark::State& state) { run_batched(state, 1.0); }
 void BM_tixkern_no_buoyancy(benchmark::State& state) { run_batched(state, 0.0); }
 void BM_tixkern_one_buoyancy(benchmark::State& state) { run(state, 1.0); }
 void BM_tixkern_one_no_buoyancy(benchmark::State& state) { run(state, 0.0); }
+// Batches of four with AVX2, as on a processor without AVX-512.
+void BM_tixkern_avx2_buoyancy(benchmark::State& state) {
+  run_batched(state, 1.0, LaneSet::avx2);
+}
+void BM_tixkern_avx2_no_buoyancy(benchmark::State& state) {
+  run_batched(state, 0.0, LaneSet::avx2);
+}
 
 BENCHMARK(BM_tixkern_buoyancy);
 BENCHMARK(BM_tixkern_no_buoyancy);
 BENCHMARK(BM_tixkern_one_buoyancy);
 BENCHMARK(BM_tixkern_one_no_buoyancy);
+BENCHMARK(BM_tixkern_avx2_buoyancy);
+BENCHMARK(BM_tixkern_avx2_no_buoyancy);
 
 }  // namespace
