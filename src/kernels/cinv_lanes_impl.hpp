@@ -50,6 +50,18 @@ struct CinvLanes {
     }
   }
   static V vabs(V x) { return (V)((I)x & splat_i(0x7fffffffffffffffL)); }
+  // Rows a and b of the ncols columns of (re, im) (N rows each, column-major) interchanged in
+  // the lanes sw (moves only).
+  static void swap_rows(I sw, V* re, V* im, int ncols, int a, int b) {
+    for (int k = 0; k < ncols; ++k) {
+      const V ar = re[N * k + a], ai = im[N * k + a];
+      const V br = re[N * k + b], bi = im[N * k + b];
+      re[N * k + a] = sw ? br : ar;
+      im[N * k + a] = sw ? bi : ai;
+      re[N * k + b] = sw ? ar : br;
+      im[N * k + b] = sw ? ai : bi;
+    }
+  }
 
   // A product factor b: (br, -bi, bi).
   struct Fac {
@@ -148,14 +160,7 @@ struct CinvLanes {
       for (int i = j + 1; i < N; ++i) {
         const I sw = imax == splat_i(i);
         if (!T::any(sw)) continue;
-        for (int k = 0; k < N; ++k) {
-          const V ar = re[N * k + i], ai = im[N * k + i];
-          const V br = re[N * k + j], bi = im[N * k + j];
-          re[N * k + i] = sw ? br : ar;
-          im[N * k + i] = sw ? bi : ai;
-          re[N * k + j] = sw ? ar : br;
-          im[N * k + j] = sw ? ai : bi;
-        }
+        swap_rows(sw, re, im, N, i, j);
         vv[i] = sw ? vv[j] : vv[i];
       }
       ipiv[j] = imax;
@@ -230,14 +235,7 @@ struct CinvLanes {
       for (int r = i + 1; r < N; ++r) {
         const I sw = ipiv[i] == splat_i(r);
         if (!T::any(sw)) continue;
-        for (int c = 0; c < M; ++c) {
-          const V ar = xr[N * c + r], ai = xi[N * c + r];
-          const V br = xr[N * c + i], bi = xi[N * c + i];
-          xr[N * c + r] = sw ? br : ar;
-          xi[N * c + r] = sw ? bi : ai;
-          xr[N * c + i] = sw ? ar : br;
-          xi[N * c + i] = sw ? ai : bi;
-        }
+        swap_rows(sw, xr, xi, M, r, i);
       }
     // Forward substitution with the unit lower triangle. cdgemp leaves out, in column c, the
     // products with the rows above the first row whose result is not zero; those rows hold +-0,

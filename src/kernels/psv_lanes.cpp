@@ -131,43 +131,41 @@ unsigned solve_source_level_lanes(LaneSet set, const double* yup, const double* 
 void prop_step_lanes_reference(LaneSet set, const Mat6* const* a, const Mat6* const* b, double* y,
                                double* yr, const double* eps, int grow, bool rescale_yr) {
   const int w = psv_lanes(set);
+  Mat63 yl[PSV_LANES_MAX], yrl[PSV_LANES_MAX];
+  cplx* py[PSV_LANES_MAX];
+  cplx* pyr[PSV_LANES_MAX];
   for (int l = 0; l < w; ++l) {
-    Mat63 yl, yrl;
-    cplx* py = yl.data();
-    cplx* pyr = yrl.data();
-    // lane l alone: a block of one lane is the plain matrix
-    for (int e = 0; e < 18; ++e) {
-      yl[e] = cplx(y[2 * e * w + l], y[(2 * e + 1) * w + l]);
-      yrl[e] = cplx(yr[2 * e * w + l], yr[(2 * e + 1) * w + l]);
-    }
-    prop_step(*a[l], *b[l], yl, yrl, eps[l], grow, rescale_yr, set);
-    for (int e = 0; e < 18; ++e) {
-      y[2 * e * w + l] = py[e].real();
-      y[(2 * e + 1) * w + l] = py[e].imag();
-      yr[2 * e * w + l] = pyr[e].real();
-      yr[(2 * e + 1) * w + l] = pyr[e].imag();
-    }
+    py[l] = yl[l].data();
+    pyr[l] = yrl[l].data();
   }
+  from_lane_block(y, 18, w, py);
+  from_lane_block(yr, 18, w, pyr);
+  for (int l = 0; l < w; ++l)
+    prop_step(*a[l], *b[l], yl[l], yrl[l], eps[l], grow, rescale_yr, set);
+  to_lane_block(py, 18, w, y);
+  to_lane_block(pyr, 18, w, yr);
 }
 
 unsigned solve_source_level_lanes_reference(LaneSet set, const double* yup, const double* ylo,
                                             double* x) {
   const int w = psv_lanes(set);
-  unsigned ok = 0;
+  Mat63 u[PSV_LANES_MAX], d[PSV_LANES_MAX];
+  cplx xl[PSV_LANES_MAX][6 * NSRC];
+  cplx* pu[PSV_LANES_MAX];
+  cplx* pd[PSV_LANES_MAX];
+  cplx* px[PSV_LANES_MAX];
   for (int l = 0; l < w; ++l) {
-    Mat63 u, d;
-    cplx xl[6 * NSRC];
-    for (int e = 0; e < 18; ++e) {
-      u[e] = cplx(yup[2 * e * w + l], yup[(2 * e + 1) * w + l]);
-      d[e] = cplx(ylo[2 * e * w + l], ylo[(2 * e + 1) * w + l]);
-    }
-    for (int e = 0; e < 6 * NSRC; ++e) xl[e] = cplx(x[2 * e * w + l], x[(2 * e + 1) * w + l]);
-    if (solve_source_level(u, d, xl)) ok |= 1u << l;
-    for (int e = 0; e < 6 * NSRC; ++e) {
-      x[2 * e * w + l] = xl[e].real();
-      x[(2 * e + 1) * w + l] = xl[e].imag();
-    }
+    pu[l] = u[l].data();
+    pd[l] = d[l].data();
+    px[l] = xl[l];
   }
+  from_lane_block(yup, 18, w, pu);
+  from_lane_block(ylo, 18, w, pd);
+  from_lane_block(x, 6 * NSRC, w, px);
+  unsigned ok = 0;
+  for (int l = 0; l < w; ++l)
+    if (solve_source_level(u[l], d[l], xl[l])) ok |= 1u << l;
+  to_lane_block(px, 6 * NSRC, w, x);
   return ok;
 }
 

@@ -150,8 +150,9 @@ void wvint_store(SpectralContext& ctx, WvintWorkspace& ws, int slot, int ir1, in
 // Accumulates the Hankel sums of ws for distances ir1..ir2 with kernels from
 // kernel(k, kern), or kernel(i, k, kern) with the sample index i of the grid, or a BatchedKernel
 // (several samples at once, never beyond the next convergence test: no sample is evaluated that
-// the sums do not take); returns the number of kernel evaluations. With an asymptote (Method::subtract_asymptote) the sums start from its
-// closed-form transforms and every sample adds the kernels minus the asymptote.
+// the sums do not take); returns the number of kernel evaluations. With an asymptote
+// (Method::subtract_asymptote) the sums start from its closed-form transforms and every sample
+// adds the kernels minus the asymptote.
 template <class KernelFn>
 long wvint_integrate(const SpectralContext& ctx, WvintWorkspace& ws, int ir1, int ir2, int nk,
                      int nmax, double dk, double accuracy, KernelFn&& kernel,
