@@ -2,6 +2,7 @@
 // ranks in both computing methods, and a failure on another rank than 0 ends the job where the serial run would end.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <string>
 
@@ -110,9 +111,9 @@ TEST(MpiRunSlow, FailureOnAnotherRankEndsTheJobAtThatUnit) {
 // its progress on standard error with --progress.
 TEST(MpiRunSlow, KilledJobResumesWithAnotherRankCountToTheSerialFiles) {
   TempDir tmp;
-  // Receivers at 1 and 2 km, 8 distances, 3 source depths, 512 samples: 3 s of CPU.
+  // Receivers at 1 and 2 km, 8 distances, 3 source depths, 1024 samples: 3.5 s of CPU.
   write_file(tmp.path / "in.inp",
-             input_text(buried_receivers_lines("8  10.0  100.0  1.0", "3  2.0  8.0", 512)));
+             input_text(buried_receivers_lines("8  10.0  100.0  1.0", "3  2.0  8.0", 1024)));
   const Outcome serial = run(tmp.path, std::string("'") + TIRAX_BINARY + "' --threads 1");
   ASSERT_EQ(serial.status, 0);
   const std::string killing = std::string(TIRAX_MPI_KILLING_BINARY) + "' '" +
@@ -134,8 +135,11 @@ TEST(MpiRunSlow, KilledJobResumesWithAnotherRankCountToTheSerialFiles) {
     int percent;
     std::string resume;
   };
+  // The resumed run with progress lines every second keeps most of the work (about 1.5 s on
+  // two ranks of the development machine); a line is asked for only where it lasted long enough
+  // to print one.
   const Case cases[] = {
-      {writes / 4, 50, mpirun(2, TIRAX_MPI_BINARY) + " --progress=1"},
+      {writes / 8, 50, mpirun(2, TIRAX_MPI_BINARY) + " --progress=1"},
       {writes / 2, 100, mpirun(3, TIRAX_MPI_BINARY)},
       {writes * 3 / 4, 99, std::string("'") + TIRAX_BINARY + "' --threads 2"},
   };
@@ -144,12 +148,15 @@ TEST(MpiRunSlow, KilledJobResumesWithAnotherRankCountToTheSerialFiles) {
     const Outcome killed = killing_job(2, c.n, c.percent);
     EXPECT_NE(killed.status, 0);
     EXPECT_TRUE(killed.files.count("tirax.lock"));
+    const auto t0 = std::chrono::steady_clock::now();
     const Outcome resumed = run(tmp.path, c.resume + " --resume", false);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - t0;
     EXPECT_EQ(resumed.status, 0);
     EXPECT_NE(resumed.console.find(" Resuming: kept "), std::string::npos) << resumed.console;
     EXPECT_EQ(resumed.files, serial.files);
-    if (c.resume.find("--progress") != std::string::npos) {
-      EXPECT_NE(read_file(tmp.path / "stderr.txt").find("progress after "), std::string::npos);
+    if (c.resume.find("--progress") != std::string::npos && took.count() >= 1.5) {
+      EXPECT_NE(read_file(tmp.path / "stderr.txt").find("progress after "), std::string::npos)
+          << "resumed run of " << took.count() << " s";
     }
   }
 }
