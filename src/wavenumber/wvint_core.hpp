@@ -134,6 +134,8 @@ struct BatchedKernel {
   int width;
   Fn fn;
 };
+template <class Fn>
+BatchedKernel(int, Fn) -> BatchedKernel<Fn>;
 template <class T>
 inline constexpr bool is_batched_kernel = false;
 template <class Fn>
