@@ -209,8 +209,10 @@ long wvint_integrate(const SpectralContext& ctx, WvintWorkspace& ws, int ir1, in
     if (slope && i == islope) snapshot(ws.wnsnap0, ws.axsnap0);
     if constexpr (is_batched_kernel<std::remove_cvref_t<KernelFn>>) {
       if (jbatch == nbatch) {
-        // the samples up to the next convergence test, at most a batch of them
-        long last = std::min({i + kernel.width - 1, itest, grid.n});
+        // the samples up to the next convergence test, at most a batch of them (and never more
+        // than the lane blocks hold)
+        const long width = std::clamp(kernel.width, 1, PSV_LANES_MAX);
+        long last = std::min({i + width - 1, itest, grid.n});
         if (last < i) last = i;
         nbatch = static_cast<int>(last - i + 1);
         double kb[PSV_LANES_MAX];
